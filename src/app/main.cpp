@@ -1,1 +1,56 @@
-int main() { return 0; }
+// `sluice`: plays the game, or runs one of the tools (lint, sim, shot, ...) on the same engine.
+
+#include <cstdio>
+#include <memory>
+
+#include "app/command.h"
+
+namespace sluice {
+
+CommonOptions& Common() {
+  static CommonOptions options;
+  return options;
+}
+
+AppCommand::AppCommand(std::string n, std::string h, Setup s)
+    : name(std::move(n)), help(std::move(h)), setup(std::move(s)) {
+  All().push_back(this);
+}
+
+std::vector<AppCommand*>& AppCommand::All() {
+  static std::vector<AppCommand*> all;
+  return all;
+}
+
+}  // namespace sluice
+
+int main(int argc, char** argv) {
+  using namespace sluice;
+  CLI::App app{"Sluice: drag the pipes, mind the acid."};
+  app.fallthrough();  // common options may follow the subcommand
+  app.add_option("--data-dir", Common().dataDir, "Folder for the player's store and logs");
+  app.add_option("--seed", Common().seed, "Seed for the shared random generator");
+
+  struct Entry {
+    CLI::App* cmd;
+    std::function<int()> run;
+  };
+  std::vector<Entry> entries;
+  std::function<int()> play;
+  for (AppCommand* c : AppCommand::All()) {
+    CLI::App* sub = app.add_subcommand(c->name, c->help);
+    entries.push_back({sub, c->setup(*sub)});
+    if (c->name == "play") play = entries.back().run;
+  }
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  for (auto& e : entries)
+    if (*e.cmd) return e.run();
+  if (play) return play();
+  std::fputs(app.help().c_str(), stdout);
+  return 0;
+}

@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <ctime>
+#include <fstream>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -81,6 +83,24 @@ fs::path AsidePath(const fs::path& file) {
   return candidate;
 }
 
+// False for a file that exists and does not start as every SQLite database does. Checking this before
+// SQLite sees the file keeps it from deleting a write-ahead log beside a file that is not a database.
+bool HasDatabaseHeader(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return true;  // missing or unreadable: SQLite creates it or says why it cannot
+  char header[16] = {};
+  in.read(header, sizeof header);
+  if (in.gcount() == 0) return true;  // an empty file is an empty database
+  return in.gcount() == sizeof header && std::memcmp(header, "SQLite format 3", sizeof header) == 0;
+}
+
+// quick_check lists problems on several lines; a log line is one line.
+std::string OneLine(std::string text) {
+  for (char& c : text)
+    if (c == '\n' || c == '\r') c = ' ';
+  return text;
+}
+
 }  // namespace
 
 // ---- opening ---------------------------------------------------------------------------------------
@@ -111,7 +131,10 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& file) {
   std::unique_ptr<PrefStore> store(new PrefStore);
   std::string reason;
   bool badContent = false;
-  if (store->Connect(file.string(), false, reason, badContent)) {
+  if (!HasDatabaseHeader(file)) {
+    reason = "file is not a database";
+    badContent = true;
+  } else if (store->Connect(file.string(), false, reason, badContent)) {
     store->file_ = file;
     return store;
   }
@@ -189,14 +212,14 @@ bool PrefStore::Connect(const std::string& where, bool inMemory, std::string& re
   // The first statement is where a file that is not a database shows itself (opening it succeeds).
   std::string out;
   if (!scalar("PRAGMA quick_check(1)", out, rc)) return fail(rc, out, false);
-  if (out != "ok") return fail(SQLITE_CORRUPT, "damaged: " + out, true);
+  if (out != "ok") return fail(SQLITE_CORRUPT, "damaged: " + OneLine(out), true);
 
   std::string appId, tables;
   if (!scalar("PRAGMA application_id", appId, rc)) return fail(rc, appId, false);
   if (!scalar("SELECT count(*) FROM sqlite_schema", tables, rc)) return fail(rc, tables, false);
   bool fresh = appId == "0" && tables == "0";
   if (!fresh && appId != std::to_string(kApplicationId))
-    return fail(SQLITE_OK, "another program's database: application id " + appId + ", " + tables + " tables", true);
+    return fail(SQLITE_OK, "another program's database, application id " + appId, true);
 
   if (!inMemory) {
     std::string mode;

@@ -307,6 +307,18 @@ TEST_F(StoreTest, SideFilesGoAsideWithTheBrokenFile) {
   EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
 }
 
+TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
+  fs::create_directories(File() / "inside");
+  LogCapture log;
+  auto store = PrefStore::Open(dir_);
+  EXPECT_TRUE(store->IsInMemory());
+  EXPECT_TRUE(fs::is_directory(File() / "inside"));
+  EXPECT_TRUE(Broken().empty());
+  EXPECT_TRUE(AnyErrorNames(log, File()));
+  store->SetInt("a", 2);
+  EXPECT_EQ(store->GetInt("a"), 2);
+}
+
 TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
   WriteBytes(dir_ / "plain-file", "x");
   const fs::path folder = dir_ / "plain-file" / "data";

@@ -42,7 +42,8 @@ enum class Wave { Sine, Triangle, Square, Saw };
 
 // Phase-accumulating oscillator. Square and saw are band-limited with PolyBLEP, the triangle with
 // PolyBLAMP, so they stay free of audible aliasing across the musical range. The frequency may change
-// every sample (glides, vibrato). Phase is in cycles, [0, 1); every wave is 0 at phase 0 and rising.
+// every sample (glides, vibrato). Phase is in cycles, [0, 1); sine, triangle and saw are 0 at phase 0
+// and rising, the square steps up there.
 class Oscillator {
  public:
   Oscillator(Wave wave, float sampleRate, float phase = 0.0f);
