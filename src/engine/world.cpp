@@ -192,6 +192,8 @@ void Time::SetTargetFrameRate(int fps) { World::Current()->GetTime().targetFrame
 // World
 
 World::World() : scheduler_(std::make_unique<Scheduler>()) {
+  static uint64_t nextSerial = 1;
+  serial_ = nextSerial++;
   previous_ = g_current;
   g_current = this;
   for (auto& p : phases_) p.reserve(256);
@@ -307,7 +309,10 @@ void World::DestroyImmediate(Component* component) {
 
 void World::DontDestroyOnLoad(GameObject* object) {
   if (!object) return;
-  while (object->parent_) object = object->parent_;
+  if (object->parent_) {
+    Log::Warning("DontDestroyOnLoad only works for root GameObjects or components on root GameObjects.");
+    return;
+  }
   object->dontDestroyOnLoad_ = true;
   if (!persistentScene_) {
     Scene* keep = activeScene_;

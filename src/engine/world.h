@@ -83,6 +83,8 @@ class World {
   // The current world, or nullptr when none exists.
   static World* Current();
   void MakeCurrent();
+  // Distinct for every world made in this process (addresses may be reused; serials are not).
+  uint64_t Serial() const { return serial_; }
 
   // ---- objects ----
   // A new active object at the origin, appended under `parent` (nullptr: a root of the active scene).
@@ -96,7 +98,8 @@ class World {
   void Destroy(Component* component);
   void DestroyImmediate(GameObject* object);
   void DestroyImmediate(Component* component);
-  // Keeps a root object (its subtree included) alive across LoadScene.
+  // Keeps a root object (its subtree included) alive across scene loads. Only roots can be kept:
+  // for any other object a warning is logged and nothing changes.
   void DontDestroyOnLoad(GameObject* object);
 
   // ---- scenes ----
@@ -180,6 +183,7 @@ class World {
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
   std::unique_ptr<Scheduler> scheduler_;
   World* previous_ = nullptr;
+  uint64_t serial_;
 };
 
 // ---- templates ----
