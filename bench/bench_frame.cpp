@@ -1,0 +1,71 @@
+// Cost of one frame of the runtime: 2,000 components with per-frame and late handlers and 200 waiting
+// sequences, plus the heap allocations made per frame once the frame has settled (goal: none).
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "engine/world.h"
+
+namespace {
+std::atomic<long long> g_allocations{0};
+}
+
+void* operator new(std::size_t n) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(n ? n : 1)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace sluice {
+namespace {
+
+class Busy : public Component {
+  SLUICE_COMPONENT(Busy)
+ public:
+  float value = 0;
+  void Update() override { value += Time::DeltaTime(); }
+  void LateUpdate() override { value *= 0.999f; }
+};
+
+class Waiter : public Component {
+  SLUICE_COMPONENT(Waiter)
+ public:
+  int wakes = 0;
+  Sequence Loop(double period) {
+    for (;;) {
+      co_await Wait::Seconds(period);
+      ++wakes;
+      co_await Wait::NextFrame();
+    }
+  }
+};
+
+void BM_Frame(benchmark::State& state) {
+  World world;
+  for (int i = 0; i < 2000; ++i) world.CreateObject("busy")->AddComponent<Busy>();
+  for (int i = 0; i < 200; ++i) {
+    auto* w = world.CreateObject("waiter")->AddComponent<Waiter>();
+    w->StartSequence(w->Loop(0.05 + 0.01 * (i % 10)));
+  }
+  for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);  // settle: lists and wait queues at capacity
+
+  long long before = g_allocations.load();
+  long long frames = 0;
+  for (auto _ : state) {
+    world.Step(1.0f / 60);
+    ++frames;
+  }
+  state.counters["allocs_per_frame"] =
+      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sluice
+
+BENCHMARK_MAIN();
