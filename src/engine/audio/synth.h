@@ -35,26 +35,37 @@ float NoteHz(float midiNote);
 // Number of whole frames in `seconds`, rounded to nearest.
 size_t FramesFor(double seconds, float sampleRate);
 
-// sin(2*pi*phase) for any phase in [0, 1); accurate to about 1e-7, cheaper than std::sin.
+// sin(2*pi*phase), phase in cycles (any value); accurate to about 1e-6, cheaper than std::sin.
 float SinCycle(float phase);
 
 enum class Wave { Sine, Triangle, Square, Saw };
 
 // Phase-accumulating oscillator. Square and saw are band-limited with PolyBLEP, the triangle with
 // PolyBLAMP, so they stay free of audible aliasing across the musical range. The frequency may change
-// every sample (glides, vibrato). Phase is in cycles, [0, 1); sine, triangle and saw are 0 at phase 0
-// and rising, the square steps up there.
+// every sample (glides, vibrato). Phase is in cycles, [0, 1); every wave is 0 at phase 0 and rising
+// there (the square halfway up its band-limited edge).
 class Oscillator {
  public:
   Oscillator(Wave wave, float sampleRate, float phase = 0.0f);
+  // The current sample, then advances by one sample at `frequencyHz`.
   float Next(float frequencyHz);
-  float Phase() const { return phase; }
+  // Adds `gain` times the wave at a steady frequency to every sample of `out` (the fast path).
+  void Add(std::span<float> out, float frequencyHz, float gain);
+  // The same along a per-sample frequency track (scaled by `ratio`, e.g. for detuning); stops at the
+  // shorter of the two spans.
+  void Add(std::span<float> out, std::span<const float> frequencyHz, float gain, float ratio = 1.0f);
 
  private:
   Wave wave;
   float sampleRate;
   float phase;
 };
+
+// Adds gain * sin(2*pi*(frequencyHz * t + modulation[i])) to `out`, t = i / sampleRate, from phase 0:
+// phase modulation (two-operator FM) with the modulator given in cycles, at least -2. Stops at the
+// shorter of the two spans.
+void AddPhaseModulatedSine(std::span<float> out, float frequencyHz, std::span<const float> modulation,
+                           float gain, float sampleRate);
 
 // Deterministic pseudo-random source (xorshift32); the same seed always gives the same sequence.
 class Noise {
@@ -80,11 +91,39 @@ struct Adsr {
 
   float At(float t, float gate) const;
   float Length(float gate) const { return gate + release; }
+  // The whole envelope sampled at `sampleRate`: FramesFor(Length(gate)) values, At() at each frame's
+  // time (to within one frame's change), computed without a call to exp per sample.
+  std::vector<float> Render(float gate, float sampleRate) const;
+  // Multiplies `signal` (mono, starting at note-on) by the envelope; frames past Length() become 0.
+  void Apply(std::span<float> signal, float gate, float sampleRate) const;
 };
 
 // Linear attack over `attack` s, then an exponential decay with time constant `decay` s (the level is
 // 1/e after `decay` s, -60 dB after about 6.9 * decay s). 0 before t = 0.
 float Percussive(float t, float attack, float decay);
+
+// Percussive() frame by frame, computed recursively: Next() returns the level at frames 0, 1, 2...
+// (for loops that need the level sample by sample, e.g. to drive a filter).
+class PercussiveEnvelope {
+ public:
+  PercussiveEnvelope(float attack, float decay, float sampleRate);
+  float Next();
+
+ private:
+  float attackFrames;
+  size_t frame = 0;
+  float level = 1;
+  float factor;
+};
+
+// Adds a decaying sine (a resonant mode: a bar, a bell, a glass pane) to `out` from its first sample,
+// with Percussive(attack, decay) as envelope and `phase` in cycles, until it has fallen by 80 dB or
+// `out` ends. A mode at or above 0.45 * sampleRate is skipped rather than aliased.
+void AddMode(std::span<float> out, float frequencyHz, float amp, float attack, float decay, float phase,
+             float sampleRate);
+
+// Multiplies `signal` (starting at t = 0) by Percussive(t, attack, decay).
+void ApplyPercussive(std::span<float> signal, float attack, float decay, float sampleRate);
 
 // Exponential glide in pitch from `fromHz` toward `toHz` with time constant `timeConstant` s.
 float Glide(float t, float fromHz, float toHz, float timeConstant);
@@ -94,7 +133,10 @@ class OnePole {
  public:
   static OnePole LowPass(float cutoffHz, float sampleRate);
   static OnePole HighPass(float cutoffHz, float sampleRate);
-  float Process(float x);
+  float Process(float x) {
+    low = x + a * (low - x);
+    return highPass ? x - low : low;
+  }
 
  private:
   float a = 0;  // feedback coefficient
@@ -113,7 +155,14 @@ class Biquad {
   void SetLowPass(float cutoffHz, float q, float sampleRate);
   void SetHighPass(float cutoffHz, float q, float sampleRate);
   void SetBandPass(float centreHz, float q, float sampleRate);
-  float Process(float x);
+  float Process(float x) {
+    float y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+    x2 = x1;
+    x1 = x;
+    y2 = y1;
+    y1 = y;
+    return y;
+  }
 
  private:
   void Set(float b0, float b1, float b2, float a0, float a1, float a2);
@@ -132,26 +181,29 @@ struct ReverbSettings {
   float damping = 0.35f;      // 0 bright .. 1 dark: high frequencies die faster
   float size = 1.0f;          // scales the delay lengths (room size)
   float preDelay = 0.012f;    // seconds before the first reflection
+  // From 32 kHz up, run the network at half the sample rate (input averaged in pairs, output
+  // interpolated): half the cost, for long mixes whose reverb tail is dark anyway.
+  bool halfRate = false;
 };
 
 // Small stereo reverb: pre-delay, two diffusing all-passes and a four-line feedback delay network
-// with damping. Linear and time-invariant, so a loop's tail can be folded back onto its start.
+// with damping. Linear.
 class Reverb {
  public:
   Reverb(const ReverbSettings& settings, float sampleRate);
-  // Feeds one (mono) input sample and returns the wet signal for each ear.
-  void Process(float in, float& left, float& right);
+  // Feeds the (mono) input and writes the wet signal for each ear; the state carries over between
+  // calls, so a long signal may be fed in pieces. Processes the shortest of the three spans.
+  void Process(std::span<const float> in, std::span<float> left, std::span<float> right);
 
  private:
-  struct Line {
-    std::vector<float> buffer;
-    size_t pos = 0;
-    float Read() const { return buffer[pos]; }
-    void Write(float x) { buffer[pos] = x; if (++pos == buffer.size()) pos = 0; }
-  };
-  Line preDelay;
-  Line diffusers[2];
-  Line lines[4];
+  static constexpr int kTaps = 7;  // pre-delay, two diffusers, four feedback lines
+  std::vector<float> memory;
+  size_t mask = 0;
+  size_t lengths[kTaps] = {};
+  size_t now = 0;
+  bool halfRate = false;
+  bool oddSample = false;
+  float pending = 0, lastLeft = 0, lastRight = 0;
   float gains[4] = {};
   float damp[4] = {};
   float dampCoeff = 0;
@@ -165,12 +217,17 @@ float Mean(std::span<const float> pcm);
 void Scale(std::vector<float>& pcm, float gain);
 // Scales so that the absolute peak sits at `peakDb`; silence is left as it is. Returns the gain used.
 float NormalisePeak(std::vector<float>& pcm, float peakDb);
-// tanh saturation with unity small-signal gain: quiet passages pass, peaks are rounded off.
+// tanh-like saturation with unity small-signal gain: quiet passages pass, peaks are rounded off;
+// the output never exceeds 1 / drive.
 void SoftClip(std::vector<float>& pcm, float drive);
 // Raised-cosine ramps over the first / last `frames` frames (clamped to the buffer).
 void FadeIn(std::vector<float>& pcm, int channels, size_t frames);
 void FadeOut(std::vector<float>& pcm, int channels, size_t frames);
-// For loops: subtracts each channel's mean, which keeps the loop periodic.
+// The master stage of a music loop: scales to full scale, saturates with SoftClip(drive), removes
+// each channel's mean (which keeps a loop periodic) and puts the absolute peak at `peakDb`. 1 to 8
+// channels; a trailing partial frame is dropped.
+void FinishLoop(std::vector<float>& pcm, int channels, float drive, float peakDb);
+// For loops: subtracts each channel's mean, which keeps the loop periodic. 1 to 8 channels.
 void RemoveMean(std::vector<float>& pcm, int channels);
 // For one-shots: removes each channel's mean with a Hann-shaped correction that is zero at both ends,
 // so a clip that starts and ends in silence still does.
@@ -189,7 +246,8 @@ void AddReverb(std::vector<float>& pcm, int channels, const ReverbSettings& sett
                float sampleRate);
 // Makes a seamless loop of `loopFrames` frames: every frame past the loop's end is added back onto
 // the frame loopFrames earlier (repeatedly, for tails longer than the loop), then the buffer is cut
-// to the loop. The result is exactly what the loop sounds like in its steady state.
+// to the loop. For a mix rendered with its tails (notes, echoes, reverb), that is what the loop
+// sounds like once it has been playing a while, and its end runs smoothly into its start.
 void FoldIntoLoop(std::vector<float>& pcm, int channels, size_t loopFrames);
 
 }  // namespace sluice::audio
