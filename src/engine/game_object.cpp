@@ -8,6 +8,12 @@
 
 namespace sluice {
 
+namespace {
+uint64_t g_anyTransformVersion = 0;
+}  // namespace
+
+uint64_t GameObject::AnyTransformVersion() { return g_anyTransformVersion; }
+
 GameObject::GameObject(World* world, std::string name) : world_(world), name_(std::move(name)) {}
 
 GameObject::~GameObject() {
@@ -26,6 +32,7 @@ void GameObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32);
   layer_ = layer;
   ++transformVersion_;  // physics picks layer changes up with the transform
+  ++g_anyTransformVersion;
 }
 
 void GameObject::SetActive(bool active) {
@@ -157,6 +164,7 @@ bool GameObject::IsChildOf(const GameObject* ancestor) const {
 void GameObject::MarkTransformDirty() {
   worldDirty_ = true;
   ++transformVersion_;
+  ++g_anyTransformVersion;
   for (auto& ch : children_) ch->MarkTransformDirty();
 }
 

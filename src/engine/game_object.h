@@ -83,6 +83,9 @@ class GameObject final : public Object {
   Vec3 InverseTransformDirection(Vec3 world) const;
   // Increases whenever this object's world transform may have changed (own or an ancestor's move).
   uint32_t TransformVersion() const { return transformVersion_; }
+  // Increases whenever any object's TransformVersion does (process-wide), so a system can tell in
+  // O(1) that nothing has moved since it last looked.
+  static uint64_t AnyTransformVersion();
 
   // --- components ---
   template <class T, class... A>

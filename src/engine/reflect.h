@@ -140,13 +140,17 @@ struct TypeInfo {
   void (*listResize)(void* list, size_t n) = nullptr;
   void* (*listAt)(void* list, size_t i) = nullptr;
   // ComponentRef: name of the referenced type; Assign stores the target if it is of that type and
-  // returns false otherwise. ObjectRef: AssignObject. Read gives the current target (or nullptr).
+  // returns false otherwise; Accepts tells whether it would (without storing anything).
+  // ObjectRef: AssignObject. Read gives the current target (or nullptr).
   const char* targetType = nullptr;
   bool (*assignComponent)(void* field, Component* target) = nullptr;
+  bool (*acceptsComponent)(const Component* target) = nullptr;
   void (*assignObject)(void* field, GameObject* target) = nullptr;
   Object* (*readRef)(const void* field) = nullptr;
-  // AssetRef: stores the asset if it is of the field's type, else returns false.
+  // AssetRef: stores the asset if it is of the field's type, else returns false; Accepts tells whether
+  // it would.
   bool (*assignAsset)(void* field, std::shared_ptr<DataAsset> asset) = nullptr;
+  bool (*acceptsAsset)(const DataAsset* asset) = nullptr;
   const DataAsset* (*readAsset)(const void* field) = nullptr;
   // TemplateRef.
   void (*assignTemplate)(void* field, std::shared_ptr<const Template> t) = nullptr;
@@ -284,6 +288,7 @@ const TypeInfo* TypeOf() {
           *static_cast<T*>(f) = u;
           return true;
         };
+        t.acceptsComponent = [](const Component* c) { return dynamic_cast<const U*>(c) != nullptr; };
       }
     } else if constexpr (detail::IsAssetRef<T>::value) {
       using U = typename detail::IsAssetRef<T>::Target;
@@ -297,6 +302,7 @@ const TypeInfo* TypeOf() {
         return true;
       };
       t.readAsset = [](const void* f) -> const DataAsset* { return static_cast<const T*>(f)->Get(); };
+      t.acceptsAsset = [](const DataAsset* a) { return dynamic_cast<const U*>(a) != nullptr; };
     } else if constexpr (detail::HasFields<T>) {
       t.kind = FieldKind::Record;
       t.record = &detail::RecordOf<T>();

@@ -376,7 +376,7 @@ void World::DestroyObjectNow(GameObject* object) {
   subtree.clear();
   object->CollectSubtree(subtree);
   for (GameObject* o : subtree)
-    for (auto& [type, sys] : systems_) sys->ObjectDestroyed(*o);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->ObjectDestroyed(*o);
 
   std::unique_ptr<GameObject> dying;
   auto take = [&](std::vector<std::unique_ptr<GameObject>>& v) {
@@ -523,7 +523,8 @@ void World::Step(float frameSeconds) {
   t.time += t.deltaTime;
   t.realTime += frameSeconds;
 
-  for (auto& [type, sys] : systems_) sys->BeginFrame(*this);
+  // By index: a handler run from a system (a scene activated by the loader) may add a system.
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->BeginFrame(*this);
   RunPendingStarts();
 
   accumulator_ += t.deltaTime;
@@ -534,7 +535,7 @@ void World::Step(float frameSeconds) {
     t.inFixedStep = true;
     t.deltaTime = t.fixedDeltaTime;
     RunPhase(2);
-    for (auto& [type, sys] : systems_) sys->PhysicsStep(*this, t.fixedDeltaTime);
+    for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->PhysicsStep(*this, t.fixedDeltaTime);
     scheduler_->Process(scheduler_->fixedWaits, [](SequenceRecord*) { return true; });
     t.inFixedStep = false;
     t.deltaTime = frameDelta;
@@ -557,10 +558,10 @@ void World::Step(float frameSeconds) {
   });
 
   RunPhase(1);
-  for (auto& [type, sys] : systems_) sys->Render(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Render(*this);
   scheduler_->Process(scheduler_->endWaits, [](SequenceRecord*) { return true; });
   FlushDestroyQueue();
-  for (auto& [type, sys] : systems_) sys->EndFrame(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->EndFrame(*this);
 }
 
 void World::RunFor(double seconds, float frameSeconds) {
@@ -577,7 +578,7 @@ void World::Quit() {
   });
   for (auto& ref : comps)
     if (Component* c = ref.Get(); c && c->awoken_ && !c->destroyed_) c->OnApplicationQuit();
-  for (auto& [type, sys] : systems_) sys->Quit(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->Quit(*this);
 }
 
 }  // namespace sluice

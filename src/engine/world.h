@@ -113,6 +113,8 @@ class World {
   // empty scene of this name becomes active. (Filling it from a document is the loader's job.)
   Scene* ReplaceScenes(std::string name);
   const std::vector<std::unique_ptr<Scene>>& Scenes() const { return scenes_; }
+  // The scene that holds the objects kept with DontDestroyOnLoad; nullptr until the first one is kept.
+  Scene* PersistentScene() const { return persistentScene_; }
 
   // ---- lookups across the loaded scenes ----
   template <class T>
@@ -131,6 +133,8 @@ class World {
   void RunFor(double seconds, float frameSeconds = 1.0f / 60.0f);
   // Application quit: OnApplicationQuit on every component, then the systems' Quit. Idempotent.
   void Quit();
+  // Runs OnGUI on every running component that overrides it (the renderer's immediate-mode GUI pass).
+  void RunGuiPass() { RunPhase(3); }
   bool IsQuitting() const { return quitting_; }
 
   Time& GetTime() { return time_; }

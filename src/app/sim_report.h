@@ -1,0 +1,66 @@
+#pragma once
+// The report of `sluice sim`: one JSON object printed on stdout after a headless run (docs/sim.md).
+// BuildSimReport writes the base keys, then every registered section adds its own, in registration
+// order; a later feature (a level's outcome, deaths, liquids per mouth, stars, store writes) adds a
+// section in its own file instead of editing the base:
+//
+//   static SimReportSection stars{"stars", [](const SimRun& run, JsonValue& report) {
+//     report["stars"] = CountStars(run.world);
+//   }};
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/json_value.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace sluice {
+
+// The command line of one run.
+struct SimOptions {
+  std::string scene;     // --scene: a scene document file, or a resource name under the asset root
+  int frames = 0;        // --frames: frames of 1/60 s to run
+  std::string assetDir;  // --assets: the asset root (empty: the default)
+  std::string dataDir;   // --data-dir: where the preference store lives (empty: a store in memory)
+  long long seed = -1;   // --seed: seeds the shared random generator when >= 0
+  double seconds = -1;   // --seconds: run this long instead of --frames (frames of 1/60 s, rounded)
+  int level = 0;         // --level: a catalogued level to load into the game scene (app/sim_level.cpp)
+  std::string levelTemplate;  // --template: a level document outside the catalogue
+};
+
+// A finished run, as the report sections see it.
+struct SimRun {
+  const SimOptions& options;
+  World& world;
+  const LogCapture& log;  // every line logged during the run
+  bool loaded = false;    // the scene document was good and is loaded
+  int framesRun = 0;
+  size_t objects = 0;     // objects in the world after the last frame
+  bool failed = false;    // a start step refused the run (its reason is in the log's errors)
+};
+
+using SimReportHook = std::function<void(const SimRun& run, JsonValue& report)>;
+
+// Registers a report section at static initialisation.
+struct SimReportSection {
+  SimReportSection(std::string name, SimReportHook hook);
+};
+// The registered sections, in registration order.
+std::vector<std::pair<std::string, SimReportHook>>& SimReportSections();
+
+// A step run once the scene has loaded, before the first frame (registered like a report section).
+// Returning false fails the run: no frames run and the exit code is 1.
+using SimStartHook = std::function<bool(SimRun& run)>;
+struct SimStartStep {
+  explicit SimStartStep(SimStartHook hook);
+};
+std::vector<SimStartHook>& SimStartSteps();
+
+// The base keys (scene, loaded, seed, frames, gameTime, realTime, objects, warnings, errors), then
+// every section's.
+JsonValue BuildSimReport(const SimRun& run);
+
+}  // namespace sluice
