@@ -185,8 +185,8 @@ void ForEachValue(DocValue& v, const TypeInfo* type, Fn& fn) {
 
 template <class Fn>
 void ForEachValue(TemplateNode& node, Fn& fn) {
-  for (auto& spec : node.components)
-    for (auto& f : spec.fields) ForEachValue(f.value, f.field->type, fn);
+  for (auto& entry : node.components)
+    for (auto& f : entry.fields) ForEachValue(f.value, f.field->type, fn);
   for (auto& child : node.children) ForEachValue(child, fn);
 }
 
@@ -570,10 +570,10 @@ class TemplateCompiler {
         Fault(tp, "unknown component type '" + typeName + "'");
         continue;
       }
-      ComponentSpec spec;
-      spec.type = type;
-      if (fields) CompileFields(*type->fields, type->name, *fields, tp, spec.fields, &spec.enabled);
-      out.push_back(std::move(spec));
+      ComponentSpec entry;
+      entry.type = type;
+      if (fields) CompileFields(*type->fields, type->name, *fields, tp, entry.fields, &entry.enabled);
+      out.push_back(std::move(entry));
     }
   }
 
@@ -1094,10 +1094,10 @@ bool TemplateBuild::CreateObjects(size_t budget) {
     obj->SetLocalEulerAngles(n.rotation);
     obj->SetLocalScale(n.scale);
     if (!n.active) obj->SetActive(false);
-    for (const ComponentSpec& spec : n.components) {
-      std::unique_ptr<Component> c = spec.type->create();
-      if (!spec.enabled) c->SetEnabled(false);
-      obj->AddComponentInstance(std::move(c), spec.type->handlerBits);
+    for (const ComponentSpec& entry : n.components) {
+      std::unique_ptr<Component> c = entry.type->create();
+      if (!entry.enabled) c->SetEnabled(false);
+      obj->AddComponentInstance(std::move(c), entry.type->handlerBits);
     }
     objects_.emplace_back(obj);
     ++created_;
