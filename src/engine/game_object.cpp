@@ -10,6 +10,15 @@ namespace sluice {
 
 namespace {
 uint64_t g_anyTransformVersion = 0;
+
+// Snapshot buffers of RefreshActive, one pair per nesting level (children are refreshed inside it and
+// its handlers may activate other objects), kept so that activation allocates nothing once warm.
+struct ActivationScratch {
+  std::vector<Ref<Component>> comps;
+  std::vector<Ref<GameObject>> kids;
+};
+std::vector<std::unique_ptr<ActivationScratch>> g_activationScratch;
+size_t g_activationDepth = 0;
 }  // namespace
 
 uint64_t GameObject::AnyTransformVersion() { return g_anyTransformVersion; }
@@ -46,9 +55,17 @@ void GameObject::RefreshActive(bool parentActive) {
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
   Ref<GameObject> self(this);
+  if (g_activationDepth == g_activationScratch.size()) g_activationScratch.push_back(std::make_unique<ActivationScratch>());
+  struct Level {
+    ActivationScratch& s;
+    ~Level() {
+      s.comps.clear();
+      s.kids.clear();
+      --g_activationDepth;
+    }
+  } level{*g_activationScratch[g_activationDepth++]};
   // Handlers may add or destroy components and objects: walk snapshots and re-check existence.
-  std::vector<Ref<Component>> comps;
-  comps.reserve(components_.size());
+  std::vector<Ref<Component>>& comps = level.s.comps;
   for (auto& c : components_) comps.emplace_back(c.get());
   if (now) {
     for (auto& ref : comps) {
@@ -78,8 +95,7 @@ void GameObject::RefreshActive(bool parentActive) {
     }
   }
   if (activeInHierarchy_ != now) return;  // a handler flipped us again; that call finished the walk
-  std::vector<Ref<GameObject>> kids;
-  kids.reserve(children_.size());
+  std::vector<Ref<GameObject>>& kids = level.s.kids;
   for (auto& ch : children_) kids.emplace_back(ch.get());
   for (auto& k : kids) {
     if (!self) return;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/gui/gui.h"
 #include "engine/reflect.h"
 #include "engine/world.h"
 
@@ -49,6 +50,9 @@ SLUICE_REGISTER_COMPONENT(FPSDisplay);
 
 namespace sluice {
 void FPSDisplay::OnGUI() {
-  // Wired to the immediate-mode GUI label once the GUI layer lands.
+  Overlay o = Layout(Gui::ScreenWidth(), Gui::ScreenHeight());
+  Gui::Label({static_cast<float>(o.x), static_cast<float>(o.y), static_cast<float>(o.width),
+              static_cast<float>(o.height)},
+             o.text, static_cast<float>(o.fontSize), o.color, TextAnchor::UpperLeft);
 }
 }  // namespace sluice

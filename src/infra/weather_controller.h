@@ -8,10 +8,9 @@
 #include "engine/component.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
+#include "liquid/water_mouth.h"
 
 namespace sluice {
-
-class WaterMouth;
 
 class WeatherController : public Component {
   SLUICE_COMPONENT(WeatherController)
@@ -35,9 +34,11 @@ class MenuVisualEffectController : public Component {
   static Ref<MenuVisualEffectController> Instance;
   Ref<GameObject> topWall;
   // The mouth an effect would spray from; authored, used by no operation yet.
-  Ref<Component> spawnMouth;
+  Ref<WaterMouth> spawnMouth;
 
-  static void Fields(FieldTable<MenuVisualEffectController>& t) { t.Field("topWall", &MenuVisualEffectController::topWall); }
+  static void Fields(FieldTable<MenuVisualEffectController>& t) {
+    t.Field("topWall", &MenuVisualEffectController::topWall).Field("spawnMouth", &MenuVisualEffectController::spawnMouth);
+  }
 
   void Awake() override;
   void PlayMenuVisualEffect() {}

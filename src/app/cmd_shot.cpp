@@ -1,0 +1,116 @@
+// `sluice shot`: renders a scene offscreen for some frames and writes the last one as a PNG.
+// `--level N` / `--template FILE` start a level in the game scene first, the way `sluice sim --level`
+// does (app/level_start.h), so the picture is what a player sees after those frames.
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "app/command.h"
+#include "app/demo_scene.h"
+#include "app/level_start.h"
+#include "engine/assets.h"
+#include "engine/log.h"
+#include "engine/random.h"
+#include "engine/render/renderer.h"
+#include "engine/render/screenshot.h"
+#include "engine/store.h"
+#include "engine/world.h"
+
+namespace sluice {
+
+namespace {
+
+struct ShotOptions {
+  std::string scene;  // empty: "demo", or scenes/GamePlay for a level
+  std::string out = "shot.png";
+  std::string size = "540x960";
+  int frames = 1;
+  LevelChoice level;
+};
+
+bool ParseSize(const std::string& s, int& w, int& h) {
+  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
+}
+
+int RunShot(ShotOptions o) {
+  int w = 0, h = 0;
+  if (!ParseSize(o.size, w, h)) {
+    std::fprintf(stderr, "shot: --size wants WIDTHxHEIGHT, got \"%s\"\n", o.size.c_str());
+    return 2;
+  }
+  if (o.scene.empty()) o.scene = o.level.Wanted() ? "scenes/GamePlay" : "demo";
+  if (o.level.Wanted() && o.scene == "demo") {
+    std::fputs("shot: a level is played in a game scene, not in the demo\n", stderr);
+    return 2;
+  }
+  // Screenshots never need a visible window.
+  if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  // A shot never writes the player's progress.
+  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
+  store->MakeCurrent();
+
+  World world;
+  std::string error;
+  if (!AttachOffscreenRenderer(world, w, h, &error)) {
+    std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
+    return 1;
+  }
+  if (o.scene == "demo") {
+    BuildDemoScene(world);
+  } else {
+    std::vector<std::string> faults;
+    auto& library = AssetLibrary::Current();
+    std::filesystem::path file(o.scene);
+    std::shared_ptr<const Template> t = std::filesystem::exists(file) ? library.LoadTemplateFile(file, faults)
+                                                                      : library.LoadTemplate(o.scene, faults);
+    if (!t) {
+      for (auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+      if (faults.empty()) std::fprintf(stderr, "shot: no scene \"%s\"\n", o.scene.c_str());
+      return 1;
+    }
+    if (!library.LoadScene(t, &world)) {
+      std::fprintf(stderr, "shot: cannot load scene \"%s\"\n", o.scene.c_str());
+      return 1;
+    }
+  }
+  if (o.level.Wanted()) {
+    StartedLevel started;
+    if (!StartLevelInGameScene(world, o.level, "shot", started)) return 1;  // the log says why
+  }
+  Image img = CaptureFrames(world, o.frames);
+  if (!img.WritePng(o.out, &error)) {
+    std::fprintf(stderr, "shot: %s\n", error.c_str());
+    return 1;
+  }
+  const RenderStats& s = world.GetSystem<Renderer>()->Stats();
+  std::printf("%s: %dx%d after %d frames, %d draw calls, %d cameras, %d items\n", o.out.c_str(), w, h,
+              std::max(1, o.frames), s.drawCalls, s.cameras, s.items);
+  world.Quit();
+  return 0;
+}
+
+AppCommand shot{"shot", "Render a scene offscreen and write a PNG", [](CLI::App& cmd) {
+                  auto o = std::make_shared<ShotOptions>();
+                  cmd.add_option("--scene", o->scene,
+                                 "Scene document (a file or a resource name), or \"demo\" for the sandbox "
+                                 "(default: demo; with --level or --template, scenes/GamePlay)");
+                  cmd.add_option("--out", o->out, "PNG file to write")->capture_default_str();
+                  cmd.add_option("--size", o->size, "Render size WIDTHxHEIGHT in pixels")->capture_default_str();
+                  cmd.add_option("--frames", o->frames, "Frames to run (1/60 s each) before the shot")
+                      ->capture_default_str();
+                  auto* level = cmd.add_option("--level", o->level.level, "Catalogued level to start in the game scene")
+                                    ->check(CLI::PositiveNumber);
+                  auto* levelTemplate =
+                      cmd.add_option("--template", o->level.levelTemplate,
+                                     "Level document (a file outside the catalogue) to start in the game scene");
+                  level->excludes(levelTemplate);
+                  return [o] { return RunShot(*o); };
+                }};
+
+}  // namespace
+
+}  // namespace sluice

@@ -1,0 +1,84 @@
+#include "app/level_start.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+#include "core/game.h"
+#include "core/map.h"
+#include "core/reference_data.h"
+#include "engine/assets.h"
+#include "engine/document.h"
+#include "engine/log.h"
+#include "engine/physics/physics_world.h"
+#include "engine/world.h"
+
+namespace sluice {
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+
+// The level number a level document carries in its Map (1 when it names none).
+int MapOrderOf(const Template& tmpl) {
+  if (tmpl.IsScene() || tmpl.Roots().empty()) return 1;
+  for (const ComponentSpec& entry : tmpl.Roots()[0].components) {
+    if (!entry.type || entry.type->name != Map::kTypeName) continue;
+    for (const FieldValue& f : entry.fields)
+      if (f.field->name == "mapOrder" && f.value.integer >= 1) return static_cast<int>(f.value.integer);
+  }
+  return 1;
+}
+
+}  // namespace
+
+bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::string& who, StartedLevel& started) {
+  Game* game = Game::Instance.Get();
+  if (!game) {
+    Log::Error(who + ": the scene has no Game to load a level with");
+    return false;
+  }
+  PhysicsWorld::Ensure(world);  // levels are built with overlap queries and spray droplets
+  world.Step(kFrameSeconds);    // the start frame: Game::Start and the other first-frame steps
+
+  int mapOrder = choice.level;
+  std::string name;
+  if (!choice.levelTemplate.empty()) {
+    std::vector<std::string> faults;
+    std::filesystem::path file = std::filesystem::absolute(choice.levelTemplate);
+    std::shared_ptr<const Template> tmpl = AssetLibrary::Current().LoadTemplateFile(file, faults);
+    for (const std::string& f : faults) Log::Error(f);
+    if (!tmpl) {
+      Log::Error(who + ": '" + choice.levelTemplate + "' is not a good level document");
+      return false;
+    }
+    mapOrder = MapOrderOf(*tmpl);
+    name = file.string();
+    // The level is played as the catalogue's level of its own number, so everything keyed by the
+    // number (missions, stars, the event) behaves as for a catalogued level.
+    auto catalogue = std::make_shared<ReferenceData>();
+    if (game->referenceData) catalogue->stringOfMaps = game->referenceData->stringOfMaps;
+    if (catalogue->LevelCount() < mapOrder) catalogue->stringOfMaps.resize(static_cast<size_t>(mapOrder));
+    catalogue->stringOfMaps[static_cast<size_t>(mapOrder - 1)] = name;
+    game->referenceData = AssetRef<ReferenceData>(catalogue);
+  } else {
+    const std::string* entry = game->referenceData ? game->referenceData->TemplateNameOf(mapOrder) : nullptr;
+    if (!entry) {
+      int count = game->referenceData ? game->referenceData->LevelCount() : 0;
+      Log::Error(who + ": level " + std::to_string(mapOrder) + " is not in the catalogue (levels 1 to " +
+                 std::to_string(count) + ")");
+      return false;
+    }
+    name = *entry;
+  }
+
+  started.mapOrder = mapOrder;
+  started.templateName = name;
+  game->LoadMap(mapOrder);
+  if (!game->currentPlayingMap) {
+    Log::Error(who + ": level " + std::to_string(mapOrder) + " did not load");
+    return false;
+  }
+  return true;
+}
+
+}  // namespace sluice

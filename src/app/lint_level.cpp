@@ -1,0 +1,133 @@
+// Lint checks of the level spine:
+// - every name in a level catalogue (a ReferenceData document) names a level template whose Map
+//   carries the level's number, as does its mission set;
+// - every level template (an object template with a Map at its root) stores its seven collections
+//   exactly as the start step would collect them from its subtree.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/lint_checks.h"
+#include "core/in_game_mission_controller.h"
+#include "core/map.h"
+#include "core/reference_data.h"
+#include "engine/assets.h"
+#include "engine/document.h"
+#include "engine/game_object.h"
+#include "engine/log.h"
+#include "engine/world.h"
+
+namespace sluice {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string DisplayName(AssetLibrary& library, const fs::path& file) {
+  std::string name = library.NameOfFile(file);
+  return name.empty() ? file.string() : name + ".json";
+}
+
+// Index of the Map component on the template's root, or -1.
+int MapComponentIndex(const Template& tmpl) {
+  if (tmpl.IsScene() || tmpl.Roots().empty()) return -1;
+  const auto& components = tmpl.Roots()[0].components;
+  for (size_t i = 0; i < components.size(); ++i)
+    if (components[i].type && components[i].type->name == Map::kTypeName) return static_cast<int>(i);
+  return -1;
+}
+
+// A copy of the level in a world of its own, created (Awake run, as in play) but never started. Its
+// log lines are kept off the console, whose stdout carries lint's faults.
+class ScratchLevel {
+ public:
+  ScratchLevel(AssetLibrary& library, const Template& tmpl) {
+    GameObject* root = library.Instantiate(tmpl);
+    map_ = root ? root->GetComponent<Map>() : nullptr;
+  }
+  Map* map() const { return map_; }
+
+ private:
+  struct ConsoleOff {
+    ConsoleOff() { Log::SetConsoleEnabled(false); }
+    ~ConsoleOff() { Log::SetConsoleEnabled(true); }
+  } console_;
+  LogCapture quiet_;
+  World world_;
+  Map* map_ = nullptr;
+};
+
+void CheckStoredCollections(AssetLibrary& library, const fs::path& file, std::vector<std::string>& faults) {
+  std::vector<std::string> ignored;  // a bad document is reported by its own validation
+  std::shared_ptr<const Template> tmpl = library.LoadTemplateFile(file, ignored);
+  if (!tmpl) return;
+  int index = MapComponentIndex(*tmpl);
+  if (index < 0) return;
+  ScratchLevel level(library, *tmpl);
+  if (!level.map()) return;
+  const std::string where = DisplayName(library, file) + ": /components/" + std::to_string(index) + "/Map/";
+  for (const std::string& fault : level.map()->StoredCollectionFaults()) {
+    size_t colon = fault.find(": ");
+    faults.push_back(where + fault.substr(0, colon) + ": stored collection disagrees with the level's subtree (" +
+                     fault.substr(colon + 2) + ")");
+  }
+}
+
+void CheckCatalogue(AssetLibrary& library, const fs::path& file, std::vector<std::string>& faults) {
+  std::string name = library.NameOfFile(file);
+  if (name.empty()) return;
+  std::vector<std::string> ignored;
+  std::shared_ptr<DataAsset> asset = library.LoadAsset(name, ignored);
+  auto catalogue = std::dynamic_pointer_cast<ReferenceData>(asset);
+  if (!catalogue) return;
+  const std::string where = name + ".json: /fields/stringOfMaps/";
+  for (int level = 1; level <= catalogue->LevelCount(); ++level) {
+    const std::string& entry = *catalogue->TemplateNameOf(level);
+    const std::string at = where + std::to_string(level - 1) + ": ";
+    std::vector<std::string> templateFaults;
+    std::shared_ptr<const Template> tmpl = library.LoadTemplate(entry, templateFaults);
+    if (!tmpl) {
+      faults.push_back(at + "level " + std::to_string(level) + " names '" + entry + "', which is not a good level template");
+      continue;
+    }
+    int index = MapComponentIndex(*tmpl);
+    if (index < 0) {
+      faults.push_back(at + "'" + entry + "' has no Map at its root");
+      continue;
+    }
+    ScratchLevel copy(library, *tmpl);
+    Map* map = copy.map();
+    if (!map) continue;
+    if (map->mapOrder != level)
+      faults.push_back(at + "'" + entry + "' is level " + std::to_string(level) + " but its Map's mapOrder is " +
+                       std::to_string(map->mapOrder));
+    if (!map->inGameMission)
+      faults.push_back(at + "'" + entry + "' has no mission set (inGameMission)");
+    else if (map->inGameMission->mapOrder != level)
+      faults.push_back(at + "'" + entry + "' is level " + std::to_string(level) + " but its mission set's mapOrder is " +
+                       std::to_string(map->inGameMission->mapOrder));
+    else if (map->inGameMission->inGameMissions.size() != InGameMissionController::kMissionCount)
+      faults.push_back(at + "'" + entry + "' has a mission set of " +
+                       std::to_string(map->inGameMission->inGameMissions.size()) + " missions, not 3");
+  }
+}
+
+// Files under these folders of the root are data of other formats, not documents.
+bool IsDataFile(AssetLibrary& library, const fs::path& file) {
+  std::string name = library.NameOfFile(file);
+  return name.rfind("config/", 0) == 0 || name.rfind("anims/", 0) == 0;
+}
+
+LintCheck levels{"levels", [](AssetLibrary& library, const std::vector<fs::path>& files) {
+  std::vector<std::string> faults;
+  for (const fs::path& file : files) {
+    if (IsDataFile(library, file)) continue;
+    CheckCatalogue(library, file, faults);
+    CheckStoredCollections(library, file, faults);
+  }
+  return faults;
+}};
+
+}  // namespace
+}  // namespace sluice

@@ -1,0 +1,70 @@
+#pragma once
+// Input: the primary pointer, the one the game reads. It is the first finger down on a touch screen,
+// else the left mouse button; while it is held, other fingers and buttons are ignored. The window
+// loop hands SDL events to HandleEvent between frames; the ScriptedPointer (Script()) and the raw
+// feeds (Press, Move, Release) drive the same state without SDL.
+//
+// At the start of each frame (BeginFrame) what arrived since the last frame becomes the frame's
+// pointer state: pressed this frame, released this frame (both when a tap came and went between two
+// frames), held, and the position in screen pixels (origin top-left, y down). The position stays
+// where the pointer was last seen after a release; a mouse hovering with no button moves it too.
+//
+//   world.AddSystem<Input>();        // once, before the first frame
+//   if (Input::PointerDown()) ...    // in a component's Update
+//
+// Main thread only.
+
+#include "engine/input/scripted_pointer.h"
+#include "engine/math.h"
+#include "engine/world.h"
+
+union SDL_Event;
+
+namespace sluice {
+
+class Input final : public EngineSystem {
+ public:
+  // The current world's input system, or nullptr.
+  static Input* Get();
+  // The world's input system, added when missing.
+  static Input& Ensure(World& world);
+
+  // The current world's pointer this frame (false / the origin when the world has no Input).
+  static bool PointerDown();
+  static bool PointerUp();
+  static bool PointerHeld();
+  static Vec2 PointerPosition();
+
+  bool Down() const { return down_; }
+  bool Up() const { return up_; }
+  bool Held() const { return held_; }
+  Vec2 Position() const { return position_; }
+
+  // Takes mouse and touch events (others are ignored); true when the event moved the pointer state.
+  // Touch coordinates are scaled by Screen's size; mouse coordinates by the window's pixel density.
+  bool HandleEvent(const SDL_Event& event);
+
+  // Raw feeds, as events would: take effect at the next frame's start.
+  void Press(Vec2 pixels);
+  void Move(Vec2 pixels);
+  void Release();
+  // Where the pointer will be at the next frame's start.
+  Vec2 PendingPosition() const { return pendingPosition_; }
+
+  ScriptedPointer& Script() { return script_; }
+
+  void BeginFrame(World& world) override;
+
+ private:
+  enum class Source { None, Mouse, Touch };
+  Source source_ = Source::None;
+  long long finger_ = 0;
+
+  bool pendingDown_ = false, pendingUp_ = false, pendingHeld_ = false;
+  Vec2 pendingPosition_;
+  bool down_ = false, up_ = false, held_ = false;
+  Vec2 position_;
+  ScriptedPointer script_;
+};
+
+}  // namespace sluice

@@ -1,0 +1,57 @@
+#include "engine/platform.h"
+
+#include <SDL.h>
+
+#include <cctype>
+
+#include "engine/log.h"
+
+namespace sluice::Platform {
+
+namespace {
+
+std::function<bool(const std::string&)>& Handler() {
+  static std::function<bool(const std::string&)> handler;
+  return handler;
+}
+
+bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
+  if (s.size() < prefix.size()) return false;
+  for (size_t i = 0; i < prefix.size(); ++i)
+    if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
+  return true;
+}
+
+}  // namespace
+
+bool IsWebLink(std::string_view url) {
+  size_t rest = 0;
+  if (StartsWithNoCase(url, "https://")) rest = 8;
+  else if (StartsWithNoCase(url, "http://")) rest = 7;
+  else return false;
+  if (rest >= url.size() || url[rest] == '/' || url[rest] == '?' || url[rest] == '#') return false;  // no host
+  for (char ch : url) {
+    const auto c = static_cast<unsigned char>(ch);
+    if (c <= 0x20 || c == 0x7F) return false;
+  }
+  return true;
+}
+
+bool OpenURL(std::string_view url) {
+  if (!IsWebLink(url)) {
+    Log::Warning("OpenURL: refused a link that is not an http(s) web address: \"" + std::string(url.substr(0, 200)) +
+                 "\"");
+    return false;
+  }
+  const std::string link(url);
+  if (auto& h = Handler()) return h(link);
+  if (SDL_OpenURL(link.c_str()) != 0) {
+    Log::Warning(std::string("OpenURL: ") + SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
+void SetUrlHandler(std::function<bool(const std::string&)> handler) { Handler() = std::move(handler); }
+
+}  // namespace sluice::Platform

@@ -1,0 +1,7 @@
+#include "engine/ui/panel.h"
+
+namespace sluice {
+
+SLUICE_REGISTER_COMPONENT(Panel);
+
+}  // namespace sluice

@@ -1,0 +1,7 @@
+#include "engine/ui/ui_sprite.h"
+
+namespace sluice {
+
+SLUICE_REGISTER_COMPONENT(UiSprite);
+
+}  // namespace sluice

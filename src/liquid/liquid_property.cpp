@@ -1,0 +1,5 @@
+#include "liquid/liquid_property.h"
+
+namespace sluice {
+SLUICE_REGISTER_ASSET(LiquidProperty);
+}  // namespace sluice

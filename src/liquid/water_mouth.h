@@ -1,0 +1,145 @@
+#pragma once
+// Mouths: the openings through which liquid passes. WaterMouth is the record every mouth shares;
+// MoveAbleMouth is one end of an elastic pipe, ImMoveAbleMouth a mouth fixed in the level.
+//
+// Links: `connectWaterMouth` says who passes liquid to whom; `connectingMouth` says which mouth is
+// plugged into this one (set in pairs, except the one-way joins of touching fixed mouths at build).
+// The flow pass (CheckListVer2) carries the set of liquid kinds `sprayStatusS` along both, depth
+// first; GetSprayStatus ranks a set into the one kind a mouth sprays, and Spray releases it once per
+// frame through the droplet pool.
+
+#include <string>
+#include <vector>
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/reflect.h"
+#include "liquid/spray_status.h"
+
+namespace sluice {
+
+class LiquidTank;
+class Map;
+class MoveablePipe;
+
+class WaterMouth : public Component {
+  SLUICE_COMPONENT(WaterMouth)
+ public:
+  // A liquid source (authored, or set by a tank) and the kind it emits.
+  bool isStartMouth = false;
+  SprayStatus startStatus = SprayStatus::none;
+  std::vector<int> types;  // authored; read by nothing
+  // Mouths this one passes liquid to directly.
+  std::vector<Ref<WaterMouth>> connectWaterMouth;
+  std::vector<Ref<WaterMouth>> freeMouth;  // authored; read by nothing
+  // The mouth plugged into this one, or none.
+  Ref<WaterMouth> connectingMouth;
+  // Where a plugged pipe end sits (fixed mouths).
+  Ref<GameObject> connectPosition;
+  float giotNuocCount = 0;  // authored; read by isHaveWater
+  bool isDebug = false;
+  std::vector<Ref<WaterMouth>> groupWaterMouth;  // authored; read by isHaveWater
+  float timerCount = 0;
+  float test = 0;
+  // The liquids that reach this mouth (a set: no duplicates); rebuilt by the flow pass.
+  std::vector<SprayStatus> sprayStatusS;
+  // Origin (position) and axes (right: spray direction, up: jitter) of the spray.
+  Ref<GameObject> sprayDirection;
+  bool isTriggerMouth = false;
+  bool isTriggerOn = false;
+  bool isImpacted = false;
+  Ref<LiquidTank> parentTank;
+  // The smoke spray is running. (Until particle effects exist this flag stands for the effect.)
+  bool isSprayingSmoke = false;
+
+  // The nearest Map above the mouth; cached once found.
+  Map* parentMap();
+  // connectingMouth is set (and its object still exists).
+  bool isConnect() const { return static_cast<bool>(connectingMouth); }
+  // connectWaterMouth in order, then connectingMouth when set and not already listed; a new list.
+  std::vector<WaterMouth*> GetAllConnectWaterMouth() const;
+
+  void OnConnectWithMouth(WaterMouth* mouth);
+  void OnDisconnectMouth(WaterMouth* mouth);
+
+  // ---- flow ----
+  // A fresh set: {none} for a mouth that is not a start mouth, {startStatus} for a start mouth that
+  // is not a trigger mouth or is one that is on, empty for a trigger mouth that is off.
+  void ResetListSprayStatus();
+  void AddSprayStatusToList(SprayStatus status);
+  // Adds startStatus when the mouth is not a trigger mouth, or is one that is on.
+  void StartMouthToSprayStatus();
+  // One depth-first propagation from this mouth, sharing `checkedList` with the whole recursion.
+  void CheckListVer2(std::vector<Ref<WaterMouth>>& checkedList);
+  // The kind this mouth sprays: purple > acid > poison > (lavie with smoke: poison) > lavie > smoke.
+  SprayStatus GetSprayStatus() const;
+  static SprayStatus Rank(const std::vector<SprayStatus>& set);
+  // Some member of groupWaterMouth exists and has giotNuocCount > 0.
+  bool isHaveWater() const;
+
+  // ---- spraying (once per frame, from the level) ----
+  void Spray();
+  // One droplet of pool `tag` from sprayDirection, jittered across it by up to `error` each way.
+  void SprayWater(const std::string& tag, float error);
+  void SpraySmoke();
+  void StopSpraySmoke();
+
+  template <class S>
+  static void Fields(FieldTable<S>& t) {
+    t.Field("isStartMouth", &WaterMouth::isStartMouth).Field("startStatus", &WaterMouth::startStatus)
+        .Field("types", &WaterMouth::types).Field("connectWaterMouth", &WaterMouth::connectWaterMouth)
+        .Field("freeMouth", &WaterMouth::freeMouth).Field("connectPosition", &WaterMouth::connectPosition)
+        .Field("giotNuocCount", &WaterMouth::giotNuocCount).Field("isDebug", &WaterMouth::isDebug)
+        .Field("groupWaterMouth", &WaterMouth::groupWaterMouth).Field("sprayDirection", &WaterMouth::sprayDirection)
+        .Field("isTriggerMouth", &WaterMouth::isTriggerMouth).Field("parentTank", &WaterMouth::parentTank);
+  }
+
+ private:
+  Ref<Map> _parentmap;
+};
+
+class ImMoveAbleMouth;
+
+class MoveAbleMouth : public WaterMouth {
+  SLUICE_COMPONENT(MoveAbleMouth)
+ public:
+  // The elastic pipe this end belongs to; found on creation.
+  Ref<MoveablePipe> moveablePipe;
+  // The player may grab this end (false on the tail of a one-mouth pipe).
+  bool canMove = true;
+
+  void Awake() override;
+  // Plugs this end into `mouth`: links both ways, plays the mouth's connect effect and locks the pipe
+  // when its other end is plugged in too. Raises nothing.
+  void Connect(ImMoveAbleMouth* mouth);
+  // Unplugs this end. Precondition: it is connected.
+  void Disconnect();
+
+  static void Fields(FieldTable<MoveAbleMouth>& t);
+};
+
+class ImMoveAbleMouth : public WaterMouth {
+  SLUICE_COMPONENT(ImMoveAbleMouth)
+ public:
+  Ref<GameObject> otherSprayWaterTransform;  // authored; read by nothing
+  // A pipe end may be plugged in here.
+  bool canConnect = true;
+
+  // Forgets every link: no connecting mouth, an empty connection list.
+  void ResetMouth();
+  // The connect effect. (Plays once particle effects exist; until then it does nothing.)
+  void PlayFX_connect();
+  // Level build: attaches the pipe of a pipe end found within 0.1 of this mouth (and no farther
+  // than 0.5 from it).
+  void CheckMoveAbleMouthToConnect();
+  // Moves the pipe's root to 0.5930002 along this mouth's right axis, turns it along that axis and
+  // joins its tail to this mouth both ways (no checks, no effect, no lock).
+  void MakeOriginConnectWithMoveablePipe(MoveablePipe* pipe);
+  // Level build: joins (one way) every foreign fixed mouth within 0.3.
+  void CheckImMoveAbleMouthToConnect();
+  void MakeOriginConnectWithImMoveableMouth(ImMoveAbleMouth* mouth);
+
+  static void Fields(FieldTable<ImMoveAbleMouth>& t);
+};
+
+}  // namespace sluice

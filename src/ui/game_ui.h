@@ -1,0 +1,65 @@
+#pragma once
+// GameUI: the base of every screen. Show and Hide switch the screen's panel and its click gate
+// canClick; Hide switches the panel off after the half-second fade. Screens find each other through
+// the lazy lookups (the first screen of the type on an active object, cached).
+//
+// Subclasses give their own Show/Hide of the same names (not overrides: a caller holding a GameUI gets
+// the base behaviour), each calling the base version as one of its steps.
+
+#include "engine/component.h"
+#include "engine/object.h"
+#include "engine/reflect.h"
+#include "engine/sequence.h"
+
+namespace sluice {
+
+class EndGameUI;
+class InGameUI;
+class MainMenuUI;
+class Panel;
+class TweenAlpha;
+
+class GameUI : public Component {
+  SLUICE_COMPONENT(GameUI)
+ public:
+  // Fade length, seconds.
+  static constexpr float kFadeSeconds = 0.5f;
+
+  // The root of the screen's widgets; its object is what is switched on and off.
+  Ref<Panel> panel;
+  // The fade: the alpha tween on the panel's object, else one added to this component's object.
+  Ref<TweenAlpha> ta;
+  bool canClick = false;
+
+  // Takes the fade tween (nothing when the panel is unset).
+  void Awake() override;
+  // canClick = true; the panel's object on; fades in from 0 over kFadeSeconds.
+  void Show();
+  // canClick = false; fades out, and switches the panel's object off after the fade's duration.
+  void Hide();
+  Sequence IeDelayHide(float seconds);
+
+  MainMenuUI* mainMenuUI();
+  InGameUI* inGameUI();
+  // The last end screen of type A among those on active objects (none of type B is ever chosen).
+  EndGameUI* endGameUI();
+
+  template <class S>
+  static void Fields(FieldTable<S>& t) {
+    t.Field("panel", &GameUI::panel);
+  }
+
+ private:
+  Ref<MainMenuUI> _mainMenuUI;
+  Ref<InGameUI> _inGameUI;
+  Ref<EndGameUI> _endGameUI;
+};
+
+// The entry point to all screens that Game and the tutorial hold; adds nothing to GameUI.
+class UIController : public GameUI {
+  SLUICE_COMPONENT(UIController)
+ public:
+  static void Fields(FieldTable<UIController>& t);
+};
+
+}  // namespace sluice

@@ -1,0 +1,124 @@
+// Level 1 rendered offscreen as a player sees it after the start: the game scene's backdrop shows
+// around the pieces, and the level's pieces (a fixed pipe, the figures on their platforms) are drawn
+// where the level puts them. `sluice shot --level` writes the same picture as a PNG.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "core/game.h"
+#include "core/map.h"
+#include "engine/assets.h"
+#include "engine/physics/physics_world.h"
+#include "engine/render/screenshot.h"
+#include "engine/store.h"
+#include "engine/world.h"
+
+namespace sluice {
+namespace {
+
+constexpr int kW = 540, kH = 960;
+constexpr float kFrame = 1.0f / 60.0f;
+// The game camera at this portrait size shows 28 world units from top to bottom around the origin.
+constexpr float kPxPerUnit = kH / 28.0f;
+int Px(float x) { return static_cast<int>(std::lround(kW / 2.0f + x * kPxPerUnit)); }
+int Py(float y) { return static_cast<int>(std::lround(kH / 2.0f - y * kPxPerUnit)); }
+
+std::string Show(Color c) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, "(%.2f, %.2f, %.2f)", c.r, c.g, c.b);
+  return buf;
+}
+float Chroma(Color c) { return std::max({c.r, c.g, c.b}) - std::min({c.r, c.g, c.b}); }
+float Lightness(Color c) { return (c.r + c.g + c.b) / 3; }
+
+class LevelShot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    store_->MakeCurrent();
+    library_.MakeCurrent();
+    std::string error;
+    if (!AttachOffscreenRenderer(world_, kW, kH, &error))
+      GTEST_SKIP() << "no OpenGL ES 3.0 context could be made offscreen: " << error;
+    ASSERT_NE(library_.LoadScene("scenes/GamePlay", &world_), nullptr);
+    PhysicsWorld::Ensure(world_);
+    world_.Step(kFrame);
+    Game::Instance->LoadMap(1);
+    ASSERT_NE(Game::Instance->currentPlayingMap.Get(), nullptr);
+    image_ = CaptureFrames(world_, 30);
+    ASSERT_EQ(image_.width, kW);
+  }
+
+  std::unique_ptr<PrefStore> store_ = PrefStore::InMemory();
+  AssetLibrary library_;
+  World world_;
+  Image image_;
+};
+
+TEST_F(LevelShot, BackdropShowsAroundThePieces) {
+  // Open wall between the pieces, and the ground strip under the platforms: pale and unsaturated.
+  for (auto [x, y] : {std::pair{-2.3f, -4.0f}, {0.0f, 6.0f}, {5.5f, -4.0f}}) {
+    Color c = image_.At(Px(x), Py(y));
+    EXPECT_GT(Lightness(c), 0.75f) << "(" << x << ", " << y << ") " << Show(c);
+    EXPECT_LT(Chroma(c), 0.12f) << "(" << x << ", " << y << ") " << Show(c);
+  }
+}
+
+TEST_F(LevelShot, PiecesAreDrawnWhereTheLevelPutsThem) {
+  // FixedPipe2 stands at (3, 0): its steel body, darker and bluer than the wall, fills its 1.25-unit
+  // width; just beside it the wall shows again.
+  Color pipe = image_.At(Px(3.4f), Py(0));
+  Color wall = image_.At(Px(4.6f), Py(-2.5f));
+  EXPECT_LT(Lightness(pipe), Lightness(wall) - 0.08f) << "pipe " << Show(pipe) << " wall " << Show(wall);
+  EXPECT_GT(pipe.b, pipe.r) << Show(pipe);
+
+  // The player's blue shirt at (-4, -8.6) and the enemy's black mask above its neck at (3, -8.6).
+  Color shirt = image_.At(Px(-4.25f), Py(-8.75f));
+  EXPECT_GT(shirt.b, shirt.r + 0.3f) << "shirt " << Show(shirt);
+  Color mask = image_.At(Px(3.0f), Py(-8.6f + 0.95f));
+  EXPECT_LT(Lightness(mask), 0.3f) << "mask " << Show(mask);
+
+  // The platform under the player: steel, below the figure's feet at y = -9.8.
+  Color platform = image_.At(Px(-4.0f), Py(-10.3f));
+  EXPECT_LT(Lightness(platform), 0.75f) << "platform " << Show(platform);
+}
+
+// `sluice shot --level` starts the level the way `sluice sim --level` does and writes a PNG; a level
+// outside the catalogue is refused with the same reason.
+TEST(LevelShotCommand, WritesThePngOrRefusesAnUnknownLevel) {
+  const std::filesystem::path out = std::filesystem::temp_directory_path() / "sluice_level_shot_test.png";
+  std::filesystem::remove(out);
+  auto run = [&](const std::string& args) {
+    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + SLUICE_BINARY +
+                      " shot " + args + " --out " + out.string() + " 2>&1";
+    std::string text;
+    FILE* p = popen(cmd.c_str(), "r");
+    char buf[512];
+    while (p && std::fgets(buf, sizeof buf, p)) text += buf;
+    int status = p ? pclose(p) : -1;
+    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+  };
+
+  auto [code, text] = run("--level 1 --frames 2 --size 270x480");
+  if (code == 1 && text.find("cannot render offscreen") != std::string::npos) GTEST_SKIP() << text;
+  ASSERT_EQ(code, 0) << text;
+  std::ifstream png(out, std::ios::binary);
+  char sig[8] = {};
+  png.read(sig, 8);
+  EXPECT_EQ(std::string(sig + 1, 3), "PNG");
+  EXPECT_NE(text.find("270x480 after 2 frames"), std::string::npos) << text;
+
+  std::filesystem::remove(out);
+  auto [refused, why] = run("--level 99");
+  EXPECT_EQ(refused, 1) << why;
+  EXPECT_NE(why.find("shot: level 99 is not in the catalogue (levels 1 to 3)"), std::string::npos) << why;
+  EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+}  // namespace
+}  // namespace sluice
