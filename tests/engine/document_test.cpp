@@ -4,6 +4,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
+#include "support/run_sluice.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -833,23 +835,8 @@ TEST(SceneLoadTest, TheWorldGoingFirstEndsTheLoad) {
 // ---------------------------------------------------------------------------------------------
 // The lint and sim commands (the built executable)
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-CommandRun RunSluice(const std::string& args) {
-  CommandRun r;
-  std::string cmd = std::string("'") + SLUICE_BINARY + "' " + args + " 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using testing_support::CommandRun;
+using testing_support::RunSluice;
 
 const fs::path kLintRoot = kFixtures / "lint";
 std::string Assets() { return "--assets '" + kLintRoot.string() + "' "; }

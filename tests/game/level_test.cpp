@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_sluice.h"
+
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -224,23 +226,8 @@ TEST(StoredCollectionsTest, DisagreementsAreReported) {
                                       "enemys: entry 1 is 'Foe1', in hierarchy order it is 'Foe2'"}));
 }
 
-struct CommandRun {
-  int exitCode = -1;
-  std::string out;
-};
-
-CommandRun RunSluice(const std::string& args) {
-  CommandRun r;
-  std::string cmd = std::string("'") + SLUICE_BINARY + "' " + args + " 2>/dev/null";
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
+using testing_support::CommandRun;
+using testing_support::RunSluice;
 
 TEST(LevelLintTest, CatalogueAndStoredCollections) {
   const std::string root = testing::FixtureRoot().string();

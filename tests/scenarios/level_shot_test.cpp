@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/run_sluice.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -94,14 +96,8 @@ TEST(LevelShotCommand, WritesThePngOrRefusesAnUnknownLevel) {
   const std::filesystem::path out = std::filesystem::temp_directory_path() / "sluice_level_shot_test.png";
   std::filesystem::remove(out);
   auto run = [&](const std::string& args) {
-    std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") + SLUICE_BINARY +
-                      " shot " + args + " --out " + out.string() + " 2>&1";
-    std::string text;
-    FILE* p = popen(cmd.c_str(), "r");
-    char buf[512];
-    while (p && std::fgets(buf, sizeof buf, p)) text += buf;
-    int status = p ? pclose(p) : -1;
-    return std::pair{WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    testing_support::CommandRun r = testing_support::RunSluice("shot " + args + " --out " + out.string(), true);
+    return std::pair{r.exitCode, r.out};
   };
 
   auto [code, text] = run("--level 1 --frames 2 --size 270x480");

@@ -1,0 +1,33 @@
+#pragma once
+// Runs the built `sluice` executable (SLUICE_BINARY, set by tests/CMakeLists.txt) and collects its
+// exit code and output, for tests of the subcommands.
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <string>
+
+namespace sluice::testing_support {
+
+struct CommandRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+// `args` follow the executable on the command line. Standard error is dropped unless mergeStderr,
+// which appends it to `out`. Headless drivers are set so a run never needs a display or sound card.
+inline CommandRun RunSluice(const std::string& args, bool mergeStderr = false) {
+  CommandRun r;
+  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SLUICE_BINARY + "' " + args +
+                    (mergeStderr ? " 2>&1" : " 2>/dev/null");
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+}  // namespace sluice::testing_support
