@@ -10,9 +10,9 @@
 //                             one metre per world unit, thin edges for the walls, continuous
 //                             collision, 8 / 3 iterations.
 //
-// One iteration is one 0.02 s step (for the engine a whole frame of one step). Counters: droplets
-// alive, heap allocations per step (malloc is counted below), contacts. A droplet found outside the
-// container fails the run.
+// One iteration is one 0.02 s step (for the engine a whole frame of one step), after 15 s of play.
+// Counters: droplets alive, heap allocations per step (malloc is counted below), contacts at the end.
+// A droplet found outside the container (past the middle of a wall) fails the run.
 
 #include <benchmark/benchmark.h>
 #include <box2d/box2d.h>
@@ -84,7 +84,7 @@ constexpr float kSpraySpeed = 8;
 constexpr float kJitter = 0.3f;
 constexpr float kStep = 0.02f;
 constexpr int kMaxPerMouth = 6;  // droplets a mouth releases in one step while pools fill
-constexpr int kWarmupSteps = 750;
+constexpr int kWarmupSteps = 750;  // 15 s: pools full, piles formed, caches grown
 
 struct BoxSpec {
   Vec2 center, size;
@@ -423,7 +423,7 @@ struct RawScene final : b2ContactListener {
 
 template <class Scene>
 void Measure(benchmark::State& state, Scene& scene) {
-  for (int i = 0; i < kWarmupSteps; ++i) scene.Frame();  // pools full, caches grown
+  for (int i = 0; i < kWarmupSteps; ++i) scene.Frame();
   const long long mallocsBefore = g_mallocs.load();
   long long steps = 0, aliveSum = 0;
   for (auto _ : state) {
@@ -457,9 +457,17 @@ void BM_DefaultBox2dDroplets(benchmark::State& state) {
   Measure(state, scene);
 }
 
-BENCHMARK(BM_EngineDroplets)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_RawBox2dDroplets)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_DefaultBox2dDroplets)->Arg(250)->Arg(1000)->Arg(2000)->Unit(benchmark::kMillisecond)->MinTime(2);
+// A fixed number of steps per size, so that every variant and every repetition simulates the same
+// span of play (the scenes are deterministic) and only the machine's noise differs between runs.
+const bool kRegistered = [] {
+  const std::pair<int, int> sizes[] = {{250, 2000}, {1000, 500}, {2000, 250}};
+  for (auto [fn, name] : {std::pair{&BM_EngineDroplets, "BM_EngineDroplets"},
+                          std::pair{&BM_RawBox2dDroplets, "BM_RawBox2dDroplets"},
+                          std::pair{&BM_DefaultBox2dDroplets, "BM_DefaultBox2dDroplets"}})
+    for (auto [n, steps] : sizes)
+      benchmark::RegisterBenchmark(name, fn)->Arg(n)->Iterations(steps)->Unit(benchmark::kMillisecond);
+  return true;
+}();
 
 }  // namespace
 }  // namespace sluice

@@ -98,6 +98,36 @@ TEST_F(PhysicsBodyTest, OneStepOfAccelerationForceGravityAndDragMatchesTheIntegr
   }
 }
 
+// A pooled droplet is deactivated (it reached a "GoBack" volume) and sprayed again before the next
+// step: it must leave with its push, from where it was put.
+TEST_F(PhysicsBodyTest, ABodyRecycledBetweenStepsKeepsItsPush) {
+  PhysicsWorld::Ensure(world).SetGravity({0, 0});
+  GameObject* d = Ball("droplet", {0, 0});
+  auto* rb = d->GetComponent<Rigidbody>();
+  rb->SetVelocity({0, -3});
+  Steps(1);
+  for (bool queryBetween : {false, true}) {
+    d->SetActive(false);
+    if (queryBetween) Physics::OverlapCircle({0, 0}, 1);  // the physics world catches up meanwhile
+    d->SetActive(true);
+    d->SetPosition({5, 5, 0});
+    rb->SetVelocity({0, 0});
+    rb->AddAcceleration({400, 0});
+    Steps(1);
+    EXPECT_NEAR(rb->Velocity().x, 400 * kStep, 1e-3f) << queryBetween;
+    EXPECT_NEAR(rb->Velocity().y, 0, 1e-4f) << queryBetween;
+    EXPECT_NEAR(d->Position().x, 5 + 400 * kStep * kStep, 1e-4f) << queryBetween;
+  }
+  // Deactivated through a step, the push asked for meanwhile is dropped.
+  d->SetActive(false);
+  rb->AddAcceleration({400, 0});
+  Steps(1);
+  d->SetActive(true);
+  rb->SetVelocity({0, 0});
+  Steps(1);
+  EXPECT_EQ(rb->Velocity(), (Vec2{0, 0}));
+}
+
 TEST_F(PhysicsBodyTest, BodiesMoveTheirObjectsAndCodeMovesTheBodies) {
   PhysicsWorld::Ensure(world);
   GameObject* ball = Ball("ball", {0, 10});

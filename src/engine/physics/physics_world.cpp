@@ -377,19 +377,23 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2QueryCal
 
   // ---- bodies ----
 
+  // The body gets the Rigidbody's mass, spread over its fixtures by area. Done by scaling the
+  // densities rather than the mass data, so Box2D computes the inertia itself.
   void ApplyMass(Rigidbody* r) {
     b2Body* b = r->body_;
     if (!b || b->GetType() != b2_dynamicBody) return;
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(1);
     b->ResetMassData();
-    b2MassData md;
-    b->GetMassData(&md);
-    if (md.mass > 0) {
-      md.I *= r->mass_ / md.mass;
-    } else {
-      md.I = 0;
-      md.center.SetZero();
+    const float area = b->GetFixtureList() ? b->GetMass() : 0.0f;
+    if (area > 0) {
+      for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(r->mass_ / area);
+      b->ResetMassData();
+      return;
     }
+    b2MassData md;
     md.mass = r->mass_;
+    md.center.SetZero();
+    md.I = 0;  // no shape with area: it does not turn
     b->SetMassData(&md);
   }
 
@@ -435,14 +439,16 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2QueryCal
     b2.DestroyBody(b);
     r->body_ = nullptr;
     SwapRemove(bodies, r);
-    DropForces(r);
   }
 
   void ReconcileBody(Rigidbody* r) {
     const bool want = r->IsActiveAndEnabled();
     if (r->body_ && (!want || r->restart_)) DestroyBody(r);
     r->restart_ = false;
-    if (!want) return;
+    if (!want) {
+      DropForces(r);
+      return;
+    }
     if (!r->body_) {
       CreateBody(r);
       return;
