@@ -329,44 +329,31 @@ std::string AssetLibrary::Cycle(const std::string& key) const {
   return "reference cycle: " + chain + key;
 }
 
-DocumentLink AssetLibrary::ResolveTemplate(const std::string& raw) {
+DocumentLink AssetLibrary::ResolveTemplate(const std::string& raw) { return Resolve(raw, false); }
+
+DocumentLink AssetLibrary::ResolveAsset(const std::string& raw) { return Resolve(raw, true); }
+
+DocumentLink AssetLibrary::Resolve(const std::string& raw, bool wantAsset) {
   DocumentLink link;
+  const std::string what = wantAsset ? "asset" : "template";
   std::string name = NormalizeName(raw);
   if (name.empty()) {
-    link.reason = "empty template name";
+    link.reason = "empty " + what + " name";
     return link;
   }
   Entry& e = LoadName(name);
   if (!e.done) link.reason = Cycle(name);
-  else if (e.missing) link.reason = "template '" + name + "' not found";
+  else if (e.missing) link.reason = what + " '" + name + "' not found";
   else if (!e.faults.empty()) {
-    link.reason = "template '" + name + "' has faults";
+    link.reason = what + " '" + name + "' has faults";
     link.faults = e.faults;
-  } else if (e.kind == DocumentKind::Asset) {
-    link.reason = "'" + name + "' is a data asset, not a template";
+  } else if ((e.kind == DocumentKind::Asset) != wantAsset) {
+    link.reason = wantAsset ? "'" + name + "' is a template, not a data asset"
+                            : "'" + name + "' is a data asset, not a template";
+  } else if (wantAsset) {
+    link.asset = e.asset;
   } else {
     link.tmpl = e.tmpl;
-  }
-  return link;
-}
-
-DocumentLink AssetLibrary::ResolveAsset(const std::string& raw) {
-  DocumentLink link;
-  std::string name = NormalizeName(raw);
-  if (name.empty()) {
-    link.reason = "empty asset name";
-    return link;
-  }
-  Entry& e = LoadName(name);
-  if (!e.done) link.reason = Cycle(name);
-  else if (e.missing) link.reason = "asset '" + name + "' not found";
-  else if (!e.faults.empty()) {
-    link.reason = "asset '" + name + "' has faults";
-    link.faults = e.faults;
-  } else if (e.kind != DocumentKind::Asset) {
-    link.reason = "'" + name + "' is a template, not a data asset";
-  } else {
-    link.asset = e.asset;
   }
   return link;
 }

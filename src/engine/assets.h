@@ -153,6 +153,7 @@ class AssetLibrary : private DocumentResolver {
 
   DocumentLink ResolveTemplate(const std::string& name) override;
   DocumentLink ResolveAsset(const std::string& name) override;
+  DocumentLink Resolve(const std::string& name, bool wantAsset);
   bool ResolveLayer(const std::string& name, int& layer, std::string& reason) override;
 
   std::filesystem::path root_;
