@@ -8,18 +8,7 @@
 #include <new>
 
 #include "engine/world.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace sluice {
 namespace {
@@ -54,14 +43,14 @@ void BM_Frame(benchmark::State& state) {
   }
   for (int i = 0; i < 120; ++i) world.Step(1.0f / 60);  // settle: lists and wait queues at capacity
 
-  long long before = g_allocations.load();
+  long long before = bench::AllocationCount();
   long long frames = 0;
   for (auto _ : state) {
     world.Step(1.0f / 60);
     ++frames;
   }
   state.counters["allocs_per_frame"] =
-      benchmark::Counter(static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames));
+      benchmark::Counter(static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(frames));
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 

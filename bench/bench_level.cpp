@@ -17,18 +17,7 @@
 #include "engine/physics/physics_world.h"
 #include "engine/store.h"
 #include "engine/world.h"
-
-namespace {
-std::atomic<long long> g_allocations{0};
-}
-
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "alloc_counter.h"
 
 namespace sluice {
 namespace {
@@ -73,20 +62,20 @@ void BM_SprayAllMouth(benchmark::State& state) {
   Game::Instance->LoadMap(2);
   for (int i = 0; i < 120; ++i) scene.world.Step(kFrame);  // pools cycled, every droplet in flight once
   Map* map = Game::Instance->currentPlayingMap.Get();
-  long long before = g_allocations.load();
+  long long before = bench::AllocationCount();
   long long calls = 0;
   long long inSpray = 0;
   for (auto _ : state) {
-    long long b = g_allocations.load();
+    long long b = bench::AllocationCount();
     map->SprayAllMouth();
-    inSpray += g_allocations.load() - b;
+    inSpray += bench::AllocationCount() - b;
     ++calls;
     state.PauseTiming();
     scene.world.Step(kFrame);  // the physics steps take the droplets' launches
     state.ResumeTiming();
   }
   state.counters["spray_allocs"] = static_cast<double>(inSpray) / static_cast<double>(calls);
-  state.counters["frame_allocs"] = static_cast<double>(g_allocations.load() - before) / static_cast<double>(calls);
+  state.counters["frame_allocs"] = static_cast<double>(bench::AllocationCount() - before) / static_cast<double>(calls);
 }
 BENCHMARK(BM_SprayAllMouth)->Unit(benchmark::kMicrosecond);
 

@@ -148,8 +148,9 @@ class PathTracker : public nlohmann::json_sax<Json> {
   }
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
     for (auto& f : stack_) {
-      if (f.array) pointer += "/" + std::to_string(f.index);
-      else if (f.hasKey) pointer += "/" + Escape(f.key);
+      // Appended piece by piece: `"/" + s` trips a false -Wrestrict in GCC 12's optimiser.
+      if (f.array) pointer.append("/").append(std::to_string(f.index));
+      else if (f.hasKey) pointer.append("/").append(Escape(f.key));
     }
     return false;
   }
