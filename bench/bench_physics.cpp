@@ -312,10 +312,10 @@ struct RawScene final : b2ContactListener {
       fd.userData.pointer = kind;
       b->CreateFixture(&fd);
     };
-    auto box = [&](const BoxSpec& spec, Kind kind, bool sensor) {
+    auto box = [&](const BoxSpec& shape, Kind kind, bool sensor) {
       b2PolygonShape p;
-      p.SetAsBox(spec.size.x / 2 * s.scale, spec.size.y / 2 * s.scale);
-      fixture(body(spec.center, spec.degrees), p, kind, sensor);
+      p.SetAsBox(shape.size.x / 2 * s.scale, shape.size.y / 2 * s.scale);
+      fixture(body(shape.center, shape.degrees), p, kind, sensor);
     };
     if (s.thinWalls) {
       b2Body* b = body({0, 0}, 0);
