@@ -86,11 +86,11 @@ constexpr float kStep = 0.02f;
 constexpr int kMaxPerMouth = 6;  // droplets a mouth releases in one step while pools fill
 constexpr int kWarmupSteps = 750;  // 15 s: pools full, piles formed, caches grown
 
-struct BoxSpec {
+struct BoxShape {
   Vec2 center, size;
   float degrees;
 };
-const BoxSpec kObstacles[] = {
+const BoxShape kObstacles[] = {
     {{-4, -7}, {3.5f, kWall}, 0},  // platforms under the figures
     {{4, -7}, {3.5f, kWall}, 0},
     {{0, 2}, {5, kWall}, 15},  // a ramp
@@ -101,14 +101,14 @@ const Vec2 kWedgeAt{3.5f, 7};
 const Vec2 kWedge[] = {{-0.8f, -0.6f}, {0.8f, -0.6f}, {0, 0.8f}};
 const Vec2 kFigures[] = {{-4, -5.1f}, {4, -5.1f}};
 constexpr float kFigureRadius = 0.6f, kFigureHeight = 2.6f;
-const BoxSpec kGoBackStrip{{0, -kHalfHeight + 0.3f}, {2 * kHalfWidth, 0.6f}, 0};
+const BoxShape kGoBackStrip{{0, -kHalfHeight + 0.3f}, {2 * kHalfWidth, 0.6f}, 0};
 struct Mouth {
   Vec2 at;
   float degrees;
 };
 const Mouth kMouths[4] = {{{-7, 11}, -20}, {{7, 11}, 200}, {{-7, 3}, 10}, {{7, 3}, 170}};
 
-BoxSpec WallSpec(int i) {
+BoxShape WallShape(int i) {
   const float t = kWall, x = kHalfWidth, y = kHalfHeight;
   switch (i) {
     case 0: return {{-x - t / 2, 0}, {t, 2 * y + 2 * t}, 0};
@@ -201,15 +201,15 @@ struct EngineScene {
   explicit EngineScene(int n) : target(n) {
     physics = &PhysicsWorld::Ensure(world);  // the game's settings, from assets/config/physics.json
     const int lavie = PhysicsLayers::IndexOf("Lavie"), character = PhysicsLayers::IndexOf("Character");
-    auto box = [&](const BoxSpec& b, const char* name) {
+    auto box = [&](const BoxShape& b, const char* name) {
       GameObject* o = world.CreateObject(name);
       o->SetPosition(b.center);
       o->SetRotationZ(b.degrees);
       o->AddComponent<BoxCollider>()->SetSize(b.size);
       return o;
     };
-    for (int i = 0; i < 4; ++i) box(WallSpec(i), "wall");
-    for (const BoxSpec& b : kObstacles) box(b, "obstacle");
+    for (int i = 0; i < 4; ++i) box(WallShape(i), "wall");
+    for (const BoxShape& b : kObstacles) box(b, "obstacle");
     GameObject* bumper = world.CreateObject("bumper");
     bumper->SetPosition(kBumper);
     bumper->AddComponent<CircleCollider>()->SetRadius(kBumperRadius);
@@ -312,7 +312,7 @@ struct RawScene final : b2ContactListener {
       fd.userData.pointer = kind;
       b->CreateFixture(&fd);
     };
-    auto box = [&](const BoxSpec& shape, Kind kind, bool sensor) {
+    auto box = [&](const BoxShape& shape, Kind kind, bool sensor) {
       b2PolygonShape p;
       p.SetAsBox(shape.size.x / 2 * s.scale, shape.size.y / 2 * s.scale);
       fixture(body(shape.center, shape.degrees), p, kind, sensor);
@@ -326,9 +326,9 @@ struct RawScene final : b2ContactListener {
         fixture(b, e, kSolid, false);
       }
     } else {
-      for (int i = 0; i < 4; ++i) box(WallSpec(i), kSolid, false);
+      for (int i = 0; i < 4; ++i) box(WallShape(i), kSolid, false);
     }
-    for (const BoxSpec& b : kObstacles) box(b, kSolid, false);
+    for (const BoxShape& b : kObstacles) box(b, kSolid, false);
     {
       b2CircleShape c;
       c.m_radius = kBumperRadius * s.scale;
