@@ -406,12 +406,7 @@ std::shared_ptr<const Template> AssetLibrary::LoadTemplate(std::string_view raw,
   std::string name = NormalizeName(raw);
   Entry& e = LoadName(name);
   std::string display = name + ".json";
-  if (!e.done) faults.push_back(display + ": : " + Cycle(name));
-  else if (e.missing) faults.push_back(display + ": : file not found");
-  else if (!e.faults.empty()) faults.insert(faults.end(), e.faults.begin(), e.faults.end());
-  else if (e.kind == DocumentKind::Asset) faults.push_back(display + ": : a data asset, not a template");
-  else return e.tmpl;
-  return nullptr;
+  return Usable(e, name, display, false, faults) ? e.tmpl : nullptr;
 }
 
 std::shared_ptr<const Template> AssetLibrary::LoadTemplateFile(const fs::path& file, std::vector<std::string>& faults) {
@@ -421,12 +416,7 @@ std::shared_ptr<const Template> AssetLibrary::LoadTemplateFile(const fs::path& f
   std::string key = "file:" + fs::absolute(file, ec).lexically_normal().string();
   std::string display = file.string();
   Entry& e = Load(key, display, file, display);
-  if (!e.done) faults.push_back(display + ": : " + Cycle(key));
-  else if (e.missing) faults.push_back(display + ": : file not found");
-  else if (!e.faults.empty()) faults.insert(faults.end(), e.faults.begin(), e.faults.end());
-  else if (e.kind == DocumentKind::Asset) faults.push_back(display + ": : a data asset, not a template");
-  else return e.tmpl;
-  return nullptr;
+  return Usable(e, key, display, false, faults) ? e.tmpl : nullptr;
 }
 
 std::shared_ptr<DataAsset> AssetLibrary::LoadAsset(std::string_view name) {
@@ -440,12 +430,18 @@ std::shared_ptr<DataAsset> AssetLibrary::LoadAsset(std::string_view raw, std::ve
   std::string name = NormalizeName(raw);
   Entry& e = LoadName(name);
   std::string display = name + ".json";
-  if (!e.done) faults.push_back(display + ": : " + Cycle(name));
+  return Usable(e, name, display, true, faults) ? e.asset : nullptr;
+}
+
+bool AssetLibrary::Usable(const Entry& e, const std::string& key, const std::string& display, bool wantAsset,
+                          std::vector<std::string>& faults) const {
+  if (!e.done) faults.push_back(display + ": : " + Cycle(key));
   else if (e.missing) faults.push_back(display + ": : file not found");
   else if (!e.faults.empty()) faults.insert(faults.end(), e.faults.begin(), e.faults.end());
-  else if (e.kind != DocumentKind::Asset) faults.push_back(display + ": : a template, not a data asset");
-  else return e.asset;
-  return nullptr;
+  else if ((e.kind == DocumentKind::Asset) != wantAsset)
+    faults.push_back(display + (wantAsset ? ": : a template, not a data asset" : ": : a data asset, not a template"));
+  else return true;
+  return false;
 }
 
 void AssetLibrary::WrongAssetType(std::string_view name, const char* actual, const char* wanted) {

@@ -147,6 +147,10 @@ class AssetLibrary : private DocumentResolver {
               const std::string& display);
   Entry& LoadName(const std::string& name);
   std::string Cycle(const std::string& key) const;
+  // Adds the faults that keep `e` from serving as a template (or, with wantAsset, a data asset);
+  // true when it can.
+  bool Usable(const Entry& e, const std::string& key, const std::string& display, bool wantAsset,
+              std::vector<std::string>& faults) const;
   void WrongAssetType(std::string_view name, const char* actual, const char* wanted);
   void Advance(SceneLoad& op);
   void Fail(SceneLoad& op, std::vector<std::string> errors);
