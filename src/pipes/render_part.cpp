@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "engine/game_object.h"
+#include "engine/physics/physics_world.h"
 #include "engine/physics/rigidbody.h"
+#include "engine/world.h"
 
 namespace sluice {
 
@@ -20,6 +22,8 @@ void AppendBand(const std::vector<Vec2>& centres, const std::vector<Vec2>& norma
 }
 
 }  // namespace
+
+void RenderPart::Awake() { PhysicsWorld::Ensure(GetWorld()); }
 
 void RenderPart::Start() {
   if (LineRenderer* l = line.Get()) l->SetPositionCount(static_cast<int>(part1.size()));

@@ -3,7 +3,8 @@
 // The tube is a chain of rigid 2D segments from head to tail, each a scene object with a Rigidbody,
 // joined by HingeJoints. Every frame it draws the chain's centre line, gives the tube's two walls
 // fresh polygon colliders, and spaces the joints after the chain's current span; after the frame's
-// updates it limits every segment's speed.
+// updates it limits every segment's speed. Being simulated, it makes sure its world has a physics
+// world when it is created.
 //
 // Walls. For a segment at c (world x-y) with unit normal n, the inner wall point is c + n * radius and
 // the outer one c + n * kOuterWallFactor * radius. The head and the tail take n from their own up axis
@@ -56,6 +57,7 @@ class RenderPart : public Component {
   float maxVelocity = 5;
   float maxAngularVelocity = 1;
 
+  void Awake() override;
   void Start() override;
   void Update() override;
   void LateUpdate() override;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/assets.h"
 #include "engine/game_object.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/hinge_joint.h"
@@ -142,6 +143,28 @@ TEST_F(SoftTubeTest, WallPathsFollowTheWalls) {
   ASSERT_EQ(part->line->PositionCount(), 4);
   EXPECT_NEAR(part->line->GetPosition(2).x, 2.0f, 1e-4f);
   EXPECT_NEAR(part->line->GetPosition(2).y, 1.0f, 1e-4f);
+}
+
+TEST(SoftTubeScene, PinnedTubeSagsAndKeepsItsSpacing) {
+  AssetLibrary library;
+  World world;
+  ASSERT_NE(library.LoadScene("scenes/SoftTube", &world), nullptr);
+  RenderPart* part = world.FindObjectOfType<RenderPart>();
+  ASSERT_NE(part, nullptr);
+  ASSERT_GE(part->part1.size(), 3u);
+  auto at = [&](size_t i) { return part->part1[i]->Position(); };
+  const float authored = Vec3::Distance(at(0), at(1));
+  world.RunFor(5.0);
+
+  const size_t n = part->part1.size();
+  EXPECT_LT(at(n / 2).y, at(0).y - 0.3f) << "the middle hangs below the pinned ends";
+  for (size_t i = 1; i + 1 < n; ++i) {
+    const float gap = Vec3::Distance(at(i), at(i + 1));
+    EXPECT_GT(gap, 0.9f * authored) << "gap " << i << ": the spacing rule must not draw the chain together";
+    EXPECT_LT(gap, 1.6f * authored) << "gap " << i;
+  }
+  EXPECT_EQ(part->listVertices1.size(), 2 * n);
+  EXPECT_EQ(part->up->Points().size(), 2 * n);
 }
 
 TEST_F(SoftTubeTest, ChainDrawerJoinsConsecutivePointsAndSkipsMissingOnes) {
