@@ -47,27 +47,27 @@ class SoundTest : public ::testing::Test {
 };
 
 TEST_F(SoundTest, OneShotsPlayTheirClipOnlyWithSoundOn) {
-  using Play = void (SoundAndMusicController::*)();
+  using C = SoundAndMusicController;
   const struct {
-    Play play;
+    void (*play)(C&);
     const char* clip;
   } cases[] = {
-      {&SoundAndMusicController::PlayClick, "clip_UI_Button"},
-      {&SoundAndMusicController::PlayWin, "clip_UI_Win"},
-      {&SoundAndMusicController::PlayLose, "clip_UI_Lose"},
-      {&SoundAndMusicController::PlayConnectPipe, "clip_IG_Connect"},
-      {&SoundAndMusicController::PlayDisconnectPipe, "clip_IG_Disconnect"},
-      {&SoundAndMusicController::PlayTounchGlass, "clip_IG_tounchGlass"},
-      {&SoundAndMusicController::PlayCollectStar, "clip_UI_CollectStar"},
-      {&SoundAndMusicController::PlayCollectCoin, "clip_UI_CollectCoin"},
+      {[](C& c) { c.PlayClick(); }, "clip_UI_Button"},
+      {[](C& c) { c.PlayWin(); }, "clip_UI_Win"},
+      {[](C& c) { c.PlayLose(); }, "clip_UI_Lose"},
+      {[](C& c) { c.PlayConnectPipe(); }, "clip_IG_Connect"},
+      {[](C& c) { c.PlayDisconnectPipe(); }, "clip_IG_Disconnect"},
+      {[](C& c) { c.PlayTounchGlass(); }, "clip_IG_tounchGlass"},
+      {[](C& c) { c.PlayCollectStar(); }, "clip_UI_CollectStar"},
+      {[](C& c) { c.PlayCollectCoin(); }, "clip_UI_CollectCoin"},
   };
   for (const auto& c : cases) {
     DataPlayer::SetSound(false);
-    (controller_->*c.play)();
+    c.play(*controller_);
     EXPECT_FALSE(sound_->IsPlaying()) << c.clip << " with Sound off";
 
     DataPlayer::SetSound(true);
-    (controller_->*c.play)();
+    c.play(*controller_);
     EXPECT_TRUE(sound_->IsPlaying()) << c.clip;
     // The clip's length tells which clip sounds: it stops exactly when that clip ends.
     const double length = AudioClip::Named(c.clip).Length();
