@@ -371,7 +371,12 @@ bool AssetLibrary::ResolveLayer(const std::string& name, int& layer, std::string
     layersRead_ = true;
     std::string text;
     if (ReadFile(root_ / "config" / "physics.json", text)) {
-      auto j = nlohmann::json::parse(text, nullptr, false);
+      // Values nested too deep are dropped while parsing (nothing here reads below the second level):
+      // a deep tree would overflow the stack when it is destroyed.
+      auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        return depth < static_cast<int>(kMaxDocumentDepth);
+      };
+      auto j = nlohmann::json::parse(text, shallow, false);
       if (j.is_object() && j.contains("layers")) {
         const auto& l = j["layers"];
         if (l.is_array()) {
