@@ -128,6 +128,9 @@ class Template {
 inline constexpr size_t kMaxDocumentDepth = 256;
 // Deepest nesting of objects in a template, prefab instances expanded (a root is level 1).
 inline constexpr size_t kMaxObjectDepth = 128;
+// Most components one object may carry (a prefab's and its instance's together). Real objects carry
+// a handful; physics costs grow with the square of the colliders that overlap on one body.
+inline constexpr size_t kMaxComponentsPerObject = 256;
 
 // One fault line, `FILE: JSON-POINTER: reason`, with control characters in any part written as
 // escapes (`\n`, `\u0001`), so that a fault is always exactly one line.

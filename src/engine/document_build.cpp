@@ -340,6 +340,10 @@ void TemplateCompiler::CompileComponents(const Json& v, const std::string& kp, s
     Fault(kp, "expected an array of components, got " + Describe(v));
     return;
   }
+  if (out.size() + v.size() > kMaxComponentsPerObject) {
+    Fault(kp, std::to_string(out.size() + v.size()) + " components on one object (at most " +
+                  std::to_string(kMaxComponentsPerObject) + ")");
+  }
   for (size_t i = 0; i < v.size(); ++i) {
     const Json& item = v[i];
     std::string ip = Ptr(kp, i);
