@@ -1,7 +1,8 @@
 // Lint checks of the level spine:
 // - every name in a level catalogue (a ReferenceData document) names a level template whose Map
 //   carries the level's number, as does its mission set;
-// - every template under levels/ has a Map at its root;
+// - every template under levels/ of the root, or in a folder named levels outside it, has a Map at
+//   its root;
 // - every level template (an object template with a Map at its root) stores its seven collections
 //   exactly as the start step would collect them from its subtree.
 
@@ -138,6 +139,13 @@ void CheckCatalogue(AssetLibrary& library, const fs::path& file, std::vector<std
     for (std::string& f : CatalogueEntryFaults(library, *catalogue, name + ".json", level)) faults.push_back(std::move(f));
 }
 
+// A level document by its place: under levels/ of the root, or in a folder named levels outside it.
+bool IsLevelFile(AssetLibrary& library, const fs::path& file) {
+  std::string name = library.NameOfFile(file);
+  if (!name.empty()) return name.rfind("levels/", 0) == 0;
+  return fs::absolute(file).parent_path().filename() == "levels";
+}
+
 // Files under these folders of the root are data of other formats, not documents.
 bool IsDataFile(AssetLibrary& library, const fs::path& file) {
   std::string name = library.NameOfFile(file);
@@ -149,9 +157,7 @@ LintCheck levels{"levels", [](AssetLibrary& library, const std::vector<fs::path>
   for (const fs::path& file : files) {
     if (IsDataFile(library, file)) continue;
     CheckCatalogue(library, file, faults);
-    // A template under levels/ is a level: it must have its Map.
-    bool level = library.NameOfFile(file).rfind("levels/", 0) == 0;
-    for (std::string& f : LevelDocumentFaults(library, file, level)) faults.push_back(std::move(f));
+    for (std::string& f : LevelDocumentFaults(library, file, IsLevelFile(library, file))) faults.push_back(std::move(f));
   }
   return faults;
 }};

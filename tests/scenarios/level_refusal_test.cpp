@@ -115,13 +115,18 @@ TEST_F(LevelRefusal, SimRefusesWhatLintFindsFaultyWithLintsLines) {
 
 TEST_F(LevelRefusal, ATemplateNeedsAMapAtItsRoot) {
   TempRoot outside;
-  outside.Write("NoMap.json", R"({ "name": "NoMap", "components": [ "BoxCollider" ] })");
-  const std::string file = (outside.Path() / "NoMap.json").string();
-  EXPECT_EQ(SimErrors("--template '" + file + "'"),
-            (Lines{file + ": /components: a level document needs a Map component at its root",
-                   "sim: '" + file + "' is not a good level document"}));
+  outside.Write("levels/NoMap.json", R"({ "name": "NoMap", "components": [ "BoxCollider" ] })");
+  const std::string file = (outside.Path() / "levels/NoMap.json").string();
+  const std::string noMap = file + ": /components: a level document needs a Map component at its root";
+  EXPECT_EQ(SimErrors("--template '" + file + "'"), (Lines{noMap, "sim: '" + file + "' is not a good level document"}));
 
-  // Under levels/ lint knows the document for a level, and says the same.
+  // In a folder named levels, or under levels/ of the root, lint knows the document for a level and
+  // says the same; elsewhere it is a good prefab.
+  CommandRun lint = RunSluice("lint " + Assets() + "'" + file + "'");
+  EXPECT_EQ(lint.exitCode, 1);
+  EXPECT_EQ(lint.out, noMap + "\n");
+  outside.Write("prefabs/NoMap.json", R"({ "name": "NoMap" })");
+  EXPECT_EQ(RunSluice("lint " + Assets() + "'" + (outside.Path() / "prefabs/NoMap.json").string() + "'").exitCode, 0);
   root.Write("levels/Map_004.json", R"({ "name": "Map_004" })");
   EXPECT_EQ(LintLines(), Lines{"levels/Map_004.json: /components: a level document needs a Map component at its root"});
 }
