@@ -82,7 +82,8 @@ std::vector<std::string> LevelDocumentFaults(AssetLibrary& library, const fs::pa
   for (const std::string& fault : level.map()->StoredCollectionFaults()) {
     size_t colon = fault.find(": ");
     faults.push_back(FaultLine(DisplayName(library, file), where + fault.substr(0, colon),
-                               "stored collection disagrees with the level's subtree (" + fault.substr(colon + 2) + ")"));
+                               "stored collection disagrees with the level's subtree (" +
+                                   fault.substr(colon + 2) + ")"));
   }
   return faults;
 }
@@ -136,7 +137,8 @@ void CheckCatalogue(AssetLibrary& library, const fs::path& file, std::vector<std
   auto catalogue = std::dynamic_pointer_cast<ReferenceData>(library.LoadAsset(name, ignored));
   if (!catalogue) return;
   for (int level = 1; level <= catalogue->LevelCount(); ++level)
-    for (std::string& f : CatalogueEntryFaults(library, *catalogue, name + ".json", level)) faults.push_back(std::move(f));
+    for (std::string& f : CatalogueEntryFaults(library, *catalogue, name + ".json", level))
+      faults.push_back(std::move(f));
 }
 
 // A level document by its place: under levels/ of the root, or in a folder named levels outside it.
@@ -157,7 +159,8 @@ LintCheck levels{"levels", [](AssetLibrary& library, const std::vector<fs::path>
   for (const fs::path& file : files) {
     if (IsDataFile(library, file)) continue;
     CheckCatalogue(library, file, faults);
-    for (std::string& f : LevelDocumentFaults(library, file, IsLevelFile(library, file))) faults.push_back(std::move(f));
+    for (std::string& f : LevelDocumentFaults(library, file, IsLevelFile(library, file)))
+      faults.push_back(std::move(f));
   }
   return faults;
 }};

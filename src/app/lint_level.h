@@ -23,6 +23,7 @@ std::vector<std::string> CatalogueEntryFaults(AssetLibrary& library, const Refer
 // The faults lint finds in a good level document beyond those of loading it: its stored collections
 // must agree with its subtree; with `requireMap`, a template without a Map at its root is a fault
 // too (at /components). A document that does not load, or is not an object template, gives none.
-std::vector<std::string> LevelDocumentFaults(AssetLibrary& library, const std::filesystem::path& file, bool requireMap);
+std::vector<std::string> LevelDocumentFaults(AssetLibrary& library, const std::filesystem::path& file,
+                                             bool requireMap);
 
 }  // namespace sluice

@@ -167,7 +167,12 @@ ParseResult ParseDocument(std::string_view text, const std::string& file) {
   ParseResult result;
   auto doc = std::make_shared<ParsedDocument>();
   DocumentReader reader(doc->json, file, result.faults);
-  bool ok = Json::sax_parse(text.begin(), text.end(), &reader);
+  bool ok = false;
+  try {
+    ok = Json::sax_parse(text.begin(), text.end(), &reader);
+  } catch (const Json::exception& e) {  // the parser reports its errors to the reader; this is a net
+    result.faults.push_back(FaultLine(file, "", e.what()));
+  }
   if (ok && !reader.Failed()) result.document = std::move(doc);
   return result;
 }

@@ -95,6 +95,18 @@ TEST_F(LimitTest, DeepDocumentsAreRefusedWithThePlace) {
             Lines{"bad/Doc.json: " + Repeat("/children/0", 128) + ": values nested deeper than 256 levels"});
 }
 
+TEST(DocumentDepth, LayerNamesAreReadPastADeepValueInThePhysicsConfiguration) {
+  TempRoot root;
+  root.Write("config/physics.json", R"({ "deep": )" + Repeat("[", 20000) + Repeat("]", 20000) +
+                                        R"(, "layers": ["Default", "Water"] })");
+  root.Write("a.json", R"({ "layer": "Water" })");
+  World world;
+  AssetLibrary library(root.Path());
+  GameObject* a = library.Instantiate("a");
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->Layer(), 1);
+}
+
 TEST_F(LimitTest, ObjectDepthCountsThroughPrefabInstances) {
   root.Write("prefabs/Tall.json", Nested(100, R"("name": "top")"));
   // 29 levels here and 100 in the prefab, sharing the instance's level: exactly the bound.
