@@ -1,6 +1,7 @@
 #pragma once
-// Mouths: the openings through which liquid passes. WaterMouth is the record every mouth shares;
-// MoveAbleMouth is one end of an elastic pipe, ImMoveAbleMouth a mouth fixed in the level.
+// WaterMouth: an opening through which liquid passes, the record every mouth shares. Its two kinds,
+// MoveAbleMouth (one end of an elastic pipe) and ImMoveAbleMouth (a mouth fixed in the level), have
+// their own files.
 //
 // Links: `connectWaterMouth` says who passes liquid to whom; `connectingMouth` says which mouth is
 // plugged into this one (set in pairs, except the one-way joins of touching fixed mouths at build).
@@ -20,7 +21,6 @@ namespace sluice {
 
 class LiquidTank;
 class Map;
-class MoveablePipe;
 
 class WaterMouth : public Component {
   SLUICE_COMPONENT(WaterMouth)
@@ -58,6 +58,8 @@ class WaterMouth : public Component {
   bool isConnect() const { return static_cast<bool>(connectingMouth); }
   // connectWaterMouth in order, then connectingMouth when set and not already listed; a new list.
   std::vector<WaterMouth*> GetAllConnectWaterMouth() const;
+  // `mouth` is in `list` (by identity).
+  static bool ListContains(const std::vector<Ref<WaterMouth>>& list, const WaterMouth* mouth);
 
   void OnConnectWithMouth(WaterMouth* mouth);
   void OnDisconnectMouth(WaterMouth* mouth);
@@ -96,50 +98,6 @@ class WaterMouth : public Component {
 
  private:
   Ref<Map> _parentmap;
-};
-
-class ImMoveAbleMouth;
-
-class MoveAbleMouth : public WaterMouth {
-  SLUICE_COMPONENT(MoveAbleMouth)
- public:
-  // The elastic pipe this end belongs to; found on creation.
-  Ref<MoveablePipe> moveablePipe;
-  // The player may grab this end (false on the tail of a one-mouth pipe).
-  bool canMove = true;
-
-  void Awake() override;
-  // Plugs this end into `mouth`: links both ways, plays the mouth's connect effect and locks the pipe
-  // when its other end is plugged in too. Raises nothing.
-  void Connect(ImMoveAbleMouth* mouth);
-  // Unplugs this end. Precondition: it is connected.
-  void Disconnect();
-
-  static void Fields(FieldTable<MoveAbleMouth>& t);
-};
-
-class ImMoveAbleMouth : public WaterMouth {
-  SLUICE_COMPONENT(ImMoveAbleMouth)
- public:
-  Ref<GameObject> otherSprayWaterTransform;  // authored; read by nothing
-  // A pipe end may be plugged in here.
-  bool canConnect = true;
-
-  // Forgets every link: no connecting mouth, an empty connection list.
-  void ResetMouth();
-  // The connect effect. (Plays once particle effects exist; until then it does nothing.)
-  void PlayFX_connect();
-  // Level build: attaches the pipe of a pipe end found within 0.1 of this mouth (and no farther
-  // than 0.5 from it).
-  void CheckMoveAbleMouthToConnect();
-  // Moves the pipe's root to 0.5930002 along this mouth's right axis, turns it along that axis and
-  // joins its tail to this mouth both ways (no checks, no effect, no lock).
-  void MakeOriginConnectWithMoveablePipe(MoveablePipe* pipe);
-  // Level build: joins (one way) every foreign fixed mouth within 0.3.
-  void CheckImMoveAbleMouthToConnect();
-  void MakeOriginConnectWithImMoveableMouth(ImMoveAbleMouth* mouth);
-
-  static void Fields(FieldTable<ImMoveAbleMouth>& t);
 };
 
 }  // namespace sluice

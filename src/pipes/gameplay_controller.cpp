@@ -1,7 +1,7 @@
 #include "pipes/gameplay_controller.h"
 
 #include "engine/camera.h"
-#include "liquid/water_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "pipes/moveable_pipe.h"
 
 namespace sluice {

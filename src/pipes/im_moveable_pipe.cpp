@@ -2,7 +2,7 @@
 
 #include "engine/game_object.h"
 #include "engine/render/sprite_renderer.h"
-#include "liquid/water_mouth.h"
+#include "liquid/im_move_able_mouth.h"
 
 namespace sluice {
 

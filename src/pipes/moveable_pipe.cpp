@@ -5,6 +5,7 @@
 #include "engine/log.h"
 #include "engine/render/bezier_path.h"
 #include "engine/render/tube_mesh.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 
 namespace sluice {
