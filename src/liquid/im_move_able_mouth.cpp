@@ -1,10 +1,13 @@
 #include "liquid/im_move_able_mouth.h"
 
 #include "engine/game_object.h"
-#include "liquid/liquid_tank.h"  // the field table of WaterMouth names LiquidTank
 #include "engine/math.h"
+#include "engine/physics/collider.h"
+#include "engine/render/particle_effect.h"
+#include "liquid/liquid_tank.h"
 #include "liquid/move_able_mouth.h"
 #include "liquid/overlap.h"
+#include "liquid/water_pool.h"
 #include "pipes/moveable_pipe.h"
 
 namespace sluice {
@@ -54,8 +57,9 @@ void ImMoveAbleMouth::MakeOriginConnectWithImMoveableMouth(ImMoveAbleMouth* mout
 }
 void ImMoveAbleMouth::Fields(FieldTable<ImMoveAbleMouth>& t) {
   WaterMouth::Fields(t);
-  t.Field("otherSprayWaterTransform", &ImMoveAbleMouth::otherSprayWaterTransform)
-      .Field("canConnect", &ImMoveAbleMouth::canConnect);
+  t.Field("FX_connect", &ImMoveAbleMouth::FX_connect)
+      .Field("otherSprayWaterTransform", &ImMoveAbleMouth::otherSprayWaterTransform)
+      .Field("col", &ImMoveAbleMouth::col).Field("canConnect", &ImMoveAbleMouth::canConnect);
 }
 
 SLUICE_REGISTER_COMPONENT(ImMoveAbleMouth);

@@ -6,12 +6,17 @@
 
 namespace sluice {
 
+class Collider;
 class MoveablePipe;
+class ParticleEffect;
 
 class ImMoveAbleMouth : public WaterMouth {
   SLUICE_COMPONENT(ImMoveAbleMouth)
  public:
+  // Played when a pipe end is plugged in (PlayFX_connect); may be none.
+  Ref<ParticleEffect> FX_connect;
   Ref<GameObject> otherSprayWaterTransform;  // authored; read by nothing
+  Ref<Collider> col;                         // authored; read by nothing
   // A pipe end may be plugged in here.
   bool canConnect = true;
 

@@ -1,8 +1,10 @@
 #include "liquid/move_able_mouth.h"
 
 #include "engine/game_object.h"
-#include "liquid/liquid_tank.h"  // the field table of WaterMouth names LiquidTank
+#include "engine/render/particle_effect.h"
 #include "liquid/im_move_able_mouth.h"
+#include "liquid/liquid_tank.h"
+#include "liquid/water_pool.h"
 #include "pipes/moveable_pipe.h"
 
 namespace sluice {

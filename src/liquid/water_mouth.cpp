@@ -5,7 +5,9 @@
 #include "core/map.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
+#include "engine/render/particle_effect.h"
 #include "liquid/liquid_tank.h"
+#include "liquid/water_pool.h"
 
 namespace sluice {
 

@@ -9,6 +9,7 @@
 // first; GetSprayStatus ranks a set into the one kind a mouth sprays, and Spray releases it once per
 // frame through the droplet pool.
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,11 @@
 
 namespace sluice {
 
+class GiotNuoc;
 class LiquidTank;
 class Map;
+class ParticleEffect;
+class WaterPool;
 
 class WaterMouth : public Component {
   SLUICE_COMPONENT(WaterMouth)
@@ -31,6 +35,7 @@ class WaterMouth : public Component {
   std::vector<int> types;  // authored; read by nothing
   // Mouths this one passes liquid to directly.
   std::vector<Ref<WaterMouth>> connectWaterMouth;
+  std::deque<Ref<GiotNuoc>> giotNuocs;     // made empty with the mouth; read by nothing
   std::vector<Ref<WaterMouth>> freeMouth;  // authored; read by nothing
   // The mouth plugged into this one, or none.
   Ref<WaterMouth> connectingMouth;
@@ -39,8 +44,9 @@ class WaterMouth : public Component {
   float giotNuocCount = 0;  // authored; read by isHaveWater
   bool isDebug = false;
   std::vector<Ref<WaterMouth>> groupWaterMouth;  // authored; read by isHaveWater
-  float timerCount = 0;
-  float test = 0;
+  float timerCount = 0;        // authored; read by nothing
+  Ref<WaterPool> waterPool;     // authored; read by nothing (droplets come from WaterPool::Instance)
+  float test = 0;               // authored; read by nothing
   // The liquids that reach this mouth (a set: no duplicates); rebuilt by the flow pass.
   std::vector<SprayStatus> sprayStatusS;
   // Origin (position) and axes (right: spray direction, up: jitter) of the spray.
@@ -49,7 +55,10 @@ class WaterMouth : public Component {
   bool isTriggerOn = false;
   bool isImpacted = false;
   Ref<LiquidTank> parentTank;
-  // The smoke spray is running. (Until particle effects exist this flag stands for the effect.)
+  TemplateRef giotNuocTemplate;  // authored droplet template; read by nothing
+  // The smoke spray effect of this mouth.
+  Ref<ParticleEffect> smokeParticle;
+  // The smoke spray is running.
   bool isSprayingSmoke = false;
 
   // The nearest Map above the mouth; cached once found.
@@ -93,7 +102,10 @@ class WaterMouth : public Component {
         .Field("freeMouth", &WaterMouth::freeMouth).Field("connectPosition", &WaterMouth::connectPosition)
         .Field("giotNuocCount", &WaterMouth::giotNuocCount).Field("isDebug", &WaterMouth::isDebug)
         .Field("groupWaterMouth", &WaterMouth::groupWaterMouth).Field("sprayDirection", &WaterMouth::sprayDirection)
-        .Field("isTriggerMouth", &WaterMouth::isTriggerMouth).Field("parentTank", &WaterMouth::parentTank);
+        .Field("timerCount", &WaterMouth::timerCount).Field("waterPool", &WaterMouth::waterPool)
+        .Field("test", &WaterMouth::test).Field("isTriggerMouth", &WaterMouth::isTriggerMouth)
+        .Field("parentTank", &WaterMouth::parentTank).Field("giotNuocTemplate", &WaterMouth::giotNuocTemplate)
+        .Field("smokeParticle", &WaterMouth::smokeParticle);
   }
 
  private:
