@@ -9,6 +9,7 @@
 #include "liquid/overlap.h"
 #include "liquid/water_pool.h"
 #include "pipes/moveable_pipe.h"
+#include "pipes/pipe_geometry.h"
 
 namespace sluice {
 
@@ -17,12 +18,18 @@ void ImMoveAbleMouth::ResetMouth() {
   connectWaterMouth.clear();
 }
 
-void ImMoveAbleMouth::PlayFX_connect() {}
+void ImMoveAbleMouth::PlayFX_connect() {
+  ParticleEffect* effect = FX_connect.Get();
+  if (!effect) return;
+  // The engine's particle rotation is in degrees, so the angle is set as it is measured.
+  effect->startRotation = pipe_geometry::Angle({0, 1, 0}, Owner().Right());
+  effect->Play();
+}
 
 void ImMoveAbleMouth::CheckMoveAbleMouthToConnect() {
   Vec3 here = Owner().Position();
-  for (GameObject* hit : OverlapSphere(GetWorld(), here, 0.1f)) {
-    if (Vec3::Distance(hit->Position(), here) > 0.5f) continue;
+  for (GameObject* hit : OverlapSphere(GetWorld(), here, kAttachRadius)) {
+    if (Vec3::Distance(hit->Position(), here) > kAttachMaxDistance) continue;
     if (MoveAbleMouth* end = hit->GetComponent<MoveAbleMouth>()) {
       MakeOriginConnectWithMoveablePipe(end->moveablePipe.Get());
       return;
@@ -34,8 +41,8 @@ void ImMoveAbleMouth::MakeOriginConnectWithMoveablePipe(MoveablePipe* pipe) {
   if (!pipe) return;
   Vec3 right = Owner().Right();
   GameObject& root = pipe->Owner();
-  root.SetPosition(Owner().Position() + right * 0.5930002f);
-  root.SetLocalEulerAngles({0, 0, SignedAngle({1, 0}, right.xy())});
+  root.SetPosition(Owner().Position() + right * kPipeRootOffset);
+  root.SetLocalEulerAngles({0, 0, pipe_geometry::AimAngle(right)});
   MoveAbleMouth* tail = pipe->duoiOng.Get();
   if (!tail) return;
   connectingMouth = tail;
@@ -45,7 +52,7 @@ void ImMoveAbleMouth::MakeOriginConnectWithMoveablePipe(MoveablePipe* pipe) {
 }
 
 void ImMoveAbleMouth::CheckImMoveAbleMouthToConnect() {
-  for (GameObject* hit : OverlapSphere(GetWorld(), Owner().Position(), 0.3f))
+  for (GameObject* hit : OverlapSphere(GetWorld(), Owner().Position(), kTouchRadius))
     if (ImMoveAbleMouth* other = hit->GetComponent<ImMoveAbleMouth>(); other && other != this)
       MakeOriginConnectWithImMoveableMouth(other);
 }

@@ -19,9 +19,9 @@ void ImMoveablePipe::OnEditorChangeValue() {
   left->Owner().SetActive(hasLeft);
   rightMouth->Owner().SetActive(hasRight);
   right->Owner().SetActive(hasRight);
-  body->size = {1.25f, sizeMouthUpDown};
-  left->size = {1.25f, sizeMouthLeft};
-  right->size = {1.25f, sizeMouthRight};
+  body->size = {kSpriteWidth, sizeMouthUpDown};
+  left->size = {kSpriteWidth, sizeMouthLeft};
+  right->size = {kSpriteWidth, sizeMouthRight};
   upMouth->Owner().SetLocalPosition({0, body->size.y * 0.5f, 0});
   downMouth->Owner().SetLocalPosition({0, body->size.y * -0.5f, 0});
   left->Owner().SetLocalEulerAngles({0, 0, angleMouthLeft});
