@@ -15,24 +15,33 @@ void MoveAbleMouth::Awake() { moveablePipe = Owner().GetComponentInParent<Moveab
 
 std::vector<ImMoveAbleMouth*> MoveAbleMouth::GetAroundWaterMouth() const {
   std::vector<ImMoveAbleMouth*> candidates;
+  CollectAroundWaterMouth(candidates);
+  return candidates;
+}
+
+void MoveAbleMouth::CollectAroundWaterMouth(std::vector<ImMoveAbleMouth*>& out) const {
+  out.clear();
   const MoveablePipe* pipe = moveablePipe.Get();
   const MoveAbleMouth* partner = pipe ? pipe->GetFriendMouth(this) : nullptr;
   // Without a plugged-in partner there is no anchor to face, and so nothing to offer.
   const WaterMouth* anchor = partner ? partner->connectingMouth.Get() : nullptr;
-  if (!anchor) return candidates;
+  if (!anchor) return;
   const Vec3 anchorPosition = anchor->Owner().Position();
-  for (GameObject* hit : OverlapSphere(GetWorld(), Owner().Position(), kCandidateRadius)) {
+  thread_local std::vector<GameObject*> hits;
+  OverlapSphere(GetWorld(), Owner().Position(), kCandidateRadius, hits);
+  for (GameObject* hit : hits) {
     ImMoveAbleMouth* mouth = hit->GetComponent<ImMoveAbleMouth>();
     if (!mouth || mouth->isConnect() || !mouth->canConnect) continue;
     const Vec3 fromAnchor = (mouth->Owner().Position() - anchorPosition).Normalized();
     if (pipe_geometry::Angle(fromAnchor, -mouth->Owner().Right()) >= kMaxOfferAngle) continue;
-    candidates.push_back(mouth);
+    out.push_back(mouth);
   }
-  return candidates;
 }
 
 ImMoveAbleMouth* MoveAbleMouth::GetMouthConnectAble() const {
-  const std::vector<ImMoveAbleMouth*> candidates = GetAroundWaterMouth();
+  // Asked every frame of a hold: the candidates go into a list kept between calls.
+  thread_local std::vector<ImMoveAbleMouth*> candidates;
+  CollectAroundWaterMouth(candidates);
   if (candidates.empty()) return nullptr;
   if (candidates.size() == 1) return candidates[0];
   const Vec3 here = Owner().Position();
@@ -50,7 +59,9 @@ ImMoveAbleMouth* MoveAbleMouth::GetMouthConnectAble() const {
 }
 
 bool MoveAbleMouth::CheckCheat() const {
-  for (GameObject* hit : OverlapSphere(GetWorld(), Owner().Position(), kGlassRadius))
+  thread_local std::vector<GameObject*> hits;
+  OverlapSphere(GetWorld(), Owner().Position(), kGlassRadius, hits);
+  for (GameObject* hit : hits)
     if (hit->CompareTag(kGlassTag)) return true;
   return false;
 }

@@ -46,6 +46,10 @@ class MoveAbleMouth : public WaterMouth {
   void Disconnect();
 
   static void Fields(FieldTable<MoveAbleMouth>& t);
+
+ private:
+  // GetAroundWaterMouth into `out` (cleared first).
+  void CollectAroundWaterMouth(std::vector<ImMoveAbleMouth*>& out) const;
 };
 
 }  // namespace sluice

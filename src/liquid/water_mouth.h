@@ -7,7 +7,7 @@
 // plugged into this one (set in pairs, except the one-way joins of touching fixed mouths at build).
 // The flow pass (CheckListVer2) carries the set of liquid kinds `sprayStatusS` along both, depth
 // first; GetSprayStatus ranks a set into the one kind a mouth sprays, and Spray releases it once per
-// frame through the droplet pool.
+// frame through the droplet pool (water_mouth_spray.cpp).
 
 #include <deque>
 #include <string>
