@@ -101,6 +101,8 @@ void GameplayController::Grab(Vec2 screen) {
     if (!pipe || !pipe->checkCanMove(mouth) || !mouth->canMove) continue;
     hitMoveableMouth = mouth;
     if (mouth->isConnect()) Disconnect(mouth);
+    // Only the last end taken stays held: a pipe let go here must spring back like any other.
+    if (MoveablePipe* previous = hitPipe.Get(); previous && previous != pipe) previous->isMoving = false;
     hitPipe = pipe;
     pipe->isMoving = true;
     Flag = true;

@@ -10,6 +10,7 @@
 #include "engine/world.h"
 #include "liquid/move_able_mouth.h"
 #include "pipes/moveable_pipe.h"
+#include "pipes/pipe_geometry.h"
 
 namespace sluice {
 
@@ -67,7 +68,7 @@ void MoveablePipe::PlayPiPeEffect() {
   if (LineRenderer* line = moveLine.Get()) line->SetWidthCurve(test);
 
   timerCount2 += static_cast<float>(Random::Range(kBreathStepMin, kBreathStepMax + 1));
-  const float s = std::sin(timerCount2 * 3.1415927f / 180.0f);
+  const float s = std::sin(timerCount2 * pipe_geometry::kDegToRad);
   SetKeys(test2, {{0, kLineWidth + kBreathStart * s}, {1, kLineWidth + kBreathEnd * s}});
   if (LineRenderer* line = lockedLine.Get()) line->SetWidthCurve(test2);
 }

@@ -21,7 +21,7 @@ float SignedAngle(Vec3 u, Vec3 v) {
 }
 
 Vec3 Rotate(Vec3 v, float degrees) {
-  const float radians = degrees * 3.1415927f / 180.0f;
+  const float radians = degrees * kDegToRad;
   const float c = std::cos(radians), s = std::sin(radians);
   return {v.x * c - v.y * s, v.x * s + v.y * c, 0};
 }

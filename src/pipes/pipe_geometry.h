@@ -9,6 +9,8 @@ namespace sluice::pipe_geometry {
 
 // Vectors shorter than this have no direction (angles to them are 0).
 constexpr double kMinDirectionLength = 1e-15;
+// Degrees to radians as the pipes' turns convert them (pi rounded to a float).
+constexpr float kDegToRad = 3.1415927f / 180.0f;
 
 // The unsigned angle between u and v in degrees, 0 to 180 (3D vectors).
 float Angle(Vec3 u, Vec3 v);

@@ -200,6 +200,28 @@ TEST_F(GameplayControllerTest, AHoldResumesWhenControlReturnsAndLastsUntilTheNex
   EXPECT_FALSE(pipe_->isMoving);
 }
 
+TEST_F(GameplayControllerTest, EveryEndUnderTheFingerIsTakenAndTheLastIsHeld) {
+  // A second pipe hanging from its own anchor, its head plugged in on the first pipe's head.
+  ImMoveAbleMouth* anchor2 = rig_.Fixed("Anchor2", {-2, 0, 0}, -90);
+  MoveablePipe* second = rig_.Pipe("Second", {-2, -testing::kSeatOffset, 0}, 90, {-1, -2, 0}, -90);
+  second->duoiOng->Connect(anchor2);
+  ImMoveAbleMouth* spot = rig_.Fixed("Spot", {0, -2.35f, 0}, 90);
+  second->dauOng->Connect(spot);
+  pipe_->dauOng->Owner().SetPosition(spot->connectPosition->Position());
+  ASSERT_EQ(second->pipeState(), PIPE_STATE::locked);
+
+  Script().Press(Screen(spot->connectPosition->Position()));
+  Play(0);
+  EXPECT_FALSE(second->dauOng->isConnect()) << "unplugged on the way";
+  EXPECT_EQ(statusChanges_, 1);
+  EXPECT_EQ(controller_->hitPipe.Get(), second) << "created last, so reported last";
+  EXPECT_FALSE(pipe_->isMoving) << "the first pipe is not held";
+  EXPECT_TRUE(second->isMoving);
+  Script().Release();
+  Play(60);
+  EXPECT_LT(Vec3::Distance(Pos(head_), pipe_->GetIdlePositionDauOng()), 0.01f) << "sprang back";
+}
+
 TEST_F(GameplayControllerTest, VibrationFollowsTheSetting) {
   for (bool vibration : {true, false}) {
     DataPlayer::SetVibration(vibration);
