@@ -1,7 +1,9 @@
 // Dragging an elastic pipe's end on level 1 of the game scene: the cost of one frame while the
-// finger moves, and the heap allocations per frame made by the drag itself (the input step's hold
-// and the pipe's late step: spring-back, limits and the tube rebuild; goal: none) beside those of
-// the whole frame. Also the tube redraw on its own.
+// finger moves, and the heap allocations per frame made by the drag itself (the input step's hold,
+// the pipe effect and the pipe's late step: spring-back, limits and the tube rebuild; goal: none)
+// beside those of the whole frame, and the frame's allocations without a hold and with the pointer
+// held but the input step off (what the rest of the engine spends on a held pointer). Also the tube
+// redraw on its own.
 
 #include <benchmark/benchmark.h>
 
@@ -28,9 +30,9 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The game scene with level 1 loaded and its elastic pipe's head held by the finger.
+// The game scene with level 1 loaded and, when `hold`, its elastic pipe's head held by the finger.
 struct DragScene {
-  DragScene() {
+  explicit DragScene(bool hold = true) {
     Log::SetConsoleEnabled(false);
     store->MakeCurrent();
     library.MakeCurrent();
@@ -45,7 +47,7 @@ struct DragScene {
     camera = controller->mainCamera.Get();
     input = &Input::Ensure(world);
     anchor = pipe->duoiOng->Owner().Position();
-    input->Press(ToScreen(pipe->dauOng->Owner().Position()));
+    if (hold) input->Press(ToScreen(pipe->dauOng->Owner().Position()));
     world.Step(kFrame);
   }
   Vec2 ToScreen(Vec3 p) const { return camera->WorldToScreenPoint(p).xy(); }
@@ -77,10 +79,12 @@ void BM_DragFrame(benchmark::State& state) {
     long long before = bench::AllocationCount();
     scene.world.Step(kFrame);
     frameAllocs += bench::AllocationCount() - before;
-    // The drag's own share, replayed on the state the frame left: the hold and the late step.
+    // The drag's own share, replayed on the state the frame left: the hold, the pipe's effect and
+    // its late step.
     state.PauseTiming();
     before = bench::AllocationCount();
     scene.controller->Update();
+    scene.pipe->Update();
     scene.pipe->LateUpdate();
     dragAllocs += bench::AllocationCount() - before;
     state.ResumeTiming();
@@ -91,6 +95,42 @@ void BM_DragFrame(benchmark::State& state) {
   state.counters["drag_allocs"] = static_cast<double>(dragAllocs) / static_cast<double>(frames);
 }
 BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+
+// The same frames with the finger moving but nothing held: what the frame allocates without a drag.
+void BM_FrameWithoutHold(benchmark::State& state) {
+  DragScene scene(false);
+  for (long long i = 0; i < 240; ++i) {
+    scene.input->Move(scene.Finger(i));
+    scene.world.Step(kFrame);
+  }
+  long long frames = 0, frameAllocs = 0;
+  for (auto _ : state) {
+    scene.input->Move(scene.Finger(frames));
+    long long before = bench::AllocationCount();
+    scene.world.Step(kFrame);
+    frameAllocs += bench::AllocationCount() - before;
+    ++frames;
+  }
+  state.counters["frame_allocs"] = static_cast<double>(frameAllocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_FrameWithoutHold)->Unit(benchmark::kMicrosecond);
+
+// The pointer held with the input step switched off: what the rest of the frame allocates for a
+// held pointer (the engine's UI pass reads it too), without any of the drag's own work.
+void BM_HeldPointerWithoutControl(benchmark::State& state) {
+  DragScene scene;
+  scene.controller->canControl = false;
+  for (int i = 0; i < 240; ++i) scene.world.Step(kFrame);
+  long long frames = 0, frameAllocs = 0;
+  for (auto _ : state) {
+    long long before = bench::AllocationCount();
+    scene.world.Step(kFrame);
+    frameAllocs += bench::AllocationCount() - before;
+    ++frames;
+  }
+  state.counters["frame_allocs"] = static_cast<double>(frameAllocs) / static_cast<double>(frames);
+}
+BENCHMARK(BM_HeldPointerWithoutControl)->Unit(benchmark::kMicrosecond);
 
 void BM_PipeRedraw(benchmark::State& state) {
   DragScene scene;
