@@ -80,6 +80,10 @@ class Rigidbody final : public Component {
  private:
   friend class PhysicsWorld;
   void MarkDirty();
+  // Holds the fields to the ranges Box2D accepts (a document stores them without the setters).
+  void CheckFields();
+  // A velocity the physics world is about to give the body, held to the same range as SetVelocity's.
+  Vec2 CheckedStepVelocity(Vec2 velocity) const;
 
   RigidbodyType bodyType_ = RigidbodyType::Dynamic;
   float mass_ = 1;
