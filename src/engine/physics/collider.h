@@ -15,6 +15,10 @@
 //
 // Scale: circles take the larger of the object's two axis scales; boxes, capsules' bodies and
 // polygons are transformed exactly (a non-uniform parent scale may shear them).
+//
+// Limits (engine/physics/physics_guard.h): a shape whose sizes, offset or points are not finite or
+// reach beyond kMaxShapeReach, in the object's space or once transformed (a giant scale), is left out
+// with one error line naming the object and field; friction and bounciness are clamped likewise.
 
 #include <span>
 #include <string_view>

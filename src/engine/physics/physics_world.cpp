@@ -100,8 +100,9 @@ void PhysicsWorld::Impl::Step(float dt) {
     if (!r) continue;
     if (r->body_ && r->body_->GetType() == b2_dynamicBody) {
       const Vec2 a = r->pendingAcceleration_ + r->pendingForce_ / r->mass_;
-      const Vec2 v = FromB2(r->body_->GetLinearVelocity());
-      r->body_->SetLinearVelocity(ToB2(r->CheckedStepVelocity(v + a * dt)));
+      const b2Vec2 v = r->body_->GetLinearVelocity() + ToB2(a * dt);
+      const Vec2 asked = FromB2(v), checked = r->CheckedStepVelocity(asked);
+      r->body_->SetLinearVelocity(checked == asked ? v : ToB2(checked));
       r->body_->SetAwake(true);
     }
     r->pendingAcceleration_ = {};
