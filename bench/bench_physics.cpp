@@ -185,9 +185,10 @@ class BenchDroplet : public Component {
  public:
   int* alive = nullptr;
   long long* meetings = nullptr;
+  Rigidbody* body = nullptr;  // looked up once, as the game's droplet does
   bool escaped = false;
   void OnCollisionEnter(const Collision& c) override {
-    if (c.gameObject->GetComponent<BenchDroplet>()) ++*meetings;
+    if (c.rigidbody) ++*meetings;  // only droplets carry bodies here
   }
   void OnTriggerEnter(Collider& other) override {
     if (other.Owner().CompareTag("GoBack")) {
@@ -207,8 +208,8 @@ class BenchFigure : public Component {
 struct EngineScene {
   World world;
   PhysicsWorld* physics = nullptr;
-  Ring<GameObject*> pools[4];
-  std::vector<GameObject*> droplets;
+  Ring<BenchDroplet*> pools[4];
+  std::vector<BenchDroplet*> droplets;
   int alive = 0, target = 0;
   long long meetings = 0, escapes = 0;
   Jitter jitter;
@@ -260,31 +261,33 @@ struct EngineScene {
       auto* bd = d->AddComponent<BenchDroplet>();
       bd->alive = &alive;
       bd->meetings = &meetings;
+      bd->body = d->GetComponent<Rigidbody>();
       d->SetActive(false);
-      pools[i % 4].items.push_back(d);
-      droplets.push_back(d);
+      pools[i % 4].items.push_back(bd);
+      droplets.push_back(bd);
     }
   }
 
   void Frame() {
     SprayStep(alive, target, jitter, [&](const Spawn& s) {
-      GameObject* d = pools[s.mouth].Take();
+      BenchDroplet* bd = pools[s.mouth].Take();
+      GameObject* d = &bd->Owner();
       if (!d->IsActiveSelf()) {
         d->SetActive(true);
         ++alive;
       }
-      d->GetComponent<BenchDroplet>()->escaped = false;
+      bd->escaped = false;
       d->SetPosition(s.at);
       d->SetRotationZ(0);
-      auto* rb = d->GetComponent<Rigidbody>();
+      Rigidbody* rb = bd->body;
       rb->SetVelocity({0, 0});
       rb->SetAngularVelocity(0);
       rb->AddAcceleration(s.velocity / kStep);  // one step of push, as the mouths spray
     });
     world.Step(kStep);
-    for (GameObject* d : droplets) {
+    for (BenchDroplet* bd : droplets) {
+      const GameObject* d = bd->OwnerPtr();
       if (!d->IsActiveSelf()) continue;
-      auto* bd = d->GetComponent<BenchDroplet>();
       if (!bd->escaped && Escaped(d->Position().xy())) {
         bd->escaped = true;
         ++escapes;
