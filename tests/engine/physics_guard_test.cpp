@@ -74,7 +74,7 @@ void PrintTo(const BadValue& c, std::ostream* os) { *os << c.name; }
 
 class PhysicsGuardTest : public ::testing::TestWithParam<BadValue> {};
 
-TEST_P(PhysicsGuardTest, ABadValueIsRefusedWithAnErrorNeverAnAbort) {
+TEST_P(PhysicsGuardTest, ABadValueIsRefusedWithOneLineNeverAnAbort) {
   const BadValue& c = GetParam();
   LogCapture log;
   Scene s;
