@@ -10,6 +10,12 @@ namespace sluice {
 
 namespace {
 World* g_current = nullptr;
+// Every live world, the most recently made current last: when the current world goes, the one before
+// it in this list becomes current.
+std::vector<World*>& Worlds() {
+  static std::vector<World*> worlds;
+  return worlds;
+}
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
 
@@ -194,7 +200,7 @@ void Time::SetTargetFrameRate(int fps) { World::Current()->GetTime().targetFrame
 World::World() : scheduler_(std::make_unique<Scheduler>()) {
   static uint64_t nextSerial = 1;
   serial_ = nextSerial++;
-  previous_ = g_current;
+  Worlds().push_back(this);
   g_current = this;
   for (auto& p : phases_) p.reserve(256);
 }
@@ -206,11 +212,19 @@ World::~World() {
   for (auto& r : scheduler_->records)
     if (!r->dead && r->root) { r->root.destroy(); r->dead = true; }
   systems_.clear();
-  if (g_current == this) g_current = previous_;
+  auto& worlds = Worlds();
+  worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
+  if (g_current == this) g_current = worlds.empty() ? nullptr : worlds.back();
 }
 
 World* World::Current() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+
+void World::MakeCurrent() {
+  auto& worlds = Worlds();
+  worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
+  worlds.push_back(this);
+  g_current = this;
+}
 
 Scene* World::CreateScene(std::string name) {
   auto s = std::make_unique<Scene>();
