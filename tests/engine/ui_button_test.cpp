@@ -46,7 +46,6 @@ struct UiInputFixture : ::testing::Test {
   UiPointerState pointer;
 
   void SetUp() override {
-    sluice::Screen::SetSize(1080, 1920);  // cameras convert through it; other tests may have changed it
     UiSystem& ui = UiSystem::Of(world);
     ui.SetScreenSize({1080, 1920});
     ui.SetPointerSource([this] { return pointer; });
