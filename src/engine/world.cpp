@@ -9,12 +9,12 @@
 namespace sluice {
 
 namespace {
-World* g_current = nullptr;
-// Every live world, the most recently made current last: when the current world goes, the one before
-// it in this list becomes current.
+// Every live world, the current one last: when the current world goes, the one made current before it
+// becomes current.
+// Never destroyed, so that a world that outlives static destruction still finds it.
 std::vector<World*>& Worlds() {
-  static std::vector<World*> worlds;
-  return worlds;
+  static auto* worlds = new std::vector<World*>();
+  return *worlds;
 }
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
@@ -201,7 +201,6 @@ World::World() : scheduler_(std::make_unique<Scheduler>()) {
   static uint64_t nextSerial = 1;
   serial_ = nextSerial++;
   Worlds().push_back(this);
-  g_current = this;
   for (auto& p : phases_) p.reserve(256);
 }
 
@@ -214,16 +213,17 @@ World::~World() {
   systems_.clear();
   auto& worlds = Worlds();
   worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
-  if (g_current == this) g_current = worlds.empty() ? nullptr : worlds.back();
 }
 
-World* World::Current() { return g_current; }
+World* World::Current() {
+  const auto& worlds = Worlds();
+  return worlds.empty() ? nullptr : worlds.back();
+}
 
 void World::MakeCurrent() {
   auto& worlds = Worlds();
   worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
   worlds.push_back(this);
-  g_current = this;
 }
 
 Scene* World::CreateScene(std::string name) {
