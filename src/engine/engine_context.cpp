@@ -39,9 +39,9 @@ void EngineContext::ForEach(const std::function<void(EngineContext&)>& fn) {
   for (EngineContext* c : live) fn(*c);
 }
 
-void* EngineContext::Lookup(std::type_index type) const {
+void* EngineContext::Lookup(const char* key) const {
   for (const Record& r : records_)
-    if (r.type == type) return r.value.get();
+    if (r.key == key) return r.value.get();
   return nullptr;
 }
 

@@ -26,7 +26,6 @@
 
 #include <functional>
 #include <memory>
-#include <typeindex>
 #include <vector>
 
 namespace sluice {
@@ -52,14 +51,23 @@ class EngineContext {
   T& Get();
   // This context's record of type T, or nullptr when it has not been made.
   template <class T>
-  T* Find() const;
+  T* Find() {
+    return static_cast<T*>(Lookup(&kKey<T>));
+  }
+  template <class T>
+  const T* Find() const {
+    return static_cast<const T*>(Lookup(&kKey<T>));
+  }
 
  private:
+  // One address per record type: a pointer compare per record where typeid would compare names.
+  template <class T>
+  static inline const char kKey = 0;
   struct Record {
-    std::type_index type;
+    const char* key;
     std::unique_ptr<void, void (*)(void*)> value;
   };
-  void* Lookup(std::type_index type) const;
+  void* Lookup(const char* key) const;
 
   std::vector<Record> records_;
 };
@@ -68,15 +76,10 @@ class EngineContext {
 
 template <class T>
 T& EngineContext::Get() {
-  if (void* found = Lookup(std::type_index(typeid(T)))) return *static_cast<T*>(found);
-  records_.push_back(Record{std::type_index(typeid(T)),
+  if (void* found = Lookup(&kKey<T>)) return *static_cast<T*>(found);
+  records_.push_back(Record{&kKey<T>,
                             std::unique_ptr<void, void (*)(void*)>(new T(), [](void* p) { delete static_cast<T*>(p); })});
   return *static_cast<T*>(records_.back().value.get());
-}
-
-template <class T>
-T* EngineContext::Find() const {
-  return static_cast<T*>(Lookup(std::type_index(typeid(T))));
 }
 
 }  // namespace sluice
