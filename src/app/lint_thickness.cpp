@@ -168,8 +168,8 @@ class ThicknessCheck {
     std::vector<std::string> ignored;  // a bad document is reported by its own validation
     std::shared_ptr<const Template> tmpl = library_.LoadTemplateFile(file, ignored);
     if (!tmpl) return;
-    const std::vector<Thin>& thin =
-        name.empty() ? (scratch_ = Measure(tmpl, file.string(), file)) : Named(name);
+    std::vector<Thin> outside;  // a file outside the root is not cached under a name
+    const std::vector<Thin>& thin = name.empty() ? (outside = Measure(tmpl, file.string(), file)) : Named(name);
     for (const Thin& t : thin) faults_.push_back(t.line);
   }
 
@@ -319,8 +319,7 @@ class ThicknessCheck {
   PhysicsLayers layers_;
   uint32_t reach_ = 0;
   bool ready_ = false;
-  std::map<std::string, std::vector<Thin>> cache_;
-  std::vector<Thin> scratch_;
+  std::map<std::string, std::vector<Thin>> cache_;  // by resource name
 };
 
 LintCheck thickness{"thickness", [](AssetLibrary& library, const std::vector<fs::path>& files) {
