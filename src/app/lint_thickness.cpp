@@ -145,6 +145,19 @@ bool IsStatic(const GameObject& object) {
   return true;
 }
 
+// Calls `fn` with every prefab name a document's text names ({"prefab": NAME} at any depth).
+template <class Fn>
+void ForEachPrefab(const JsonValue& v, Fn&& fn) {
+  if (v.IsObject()) {
+    for (const auto& [key, value] : v.Members()) {
+      if (key == "prefab" && value.IsString()) fn(value.AsString());
+      else ForEachPrefab(value, fn);
+    }
+  } else if (v.IsArray()) {
+    for (const JsonValue& item : v.Items()) ForEachPrefab(item, fn);
+  }
+}
+
 // ---- the check ----
 
 // A thin collider: where it is in its template (child indices from the root, component index) and
@@ -222,12 +235,15 @@ class ThicknessCheck {
 
   std::vector<Thin> Measure(const std::shared_ptr<const Template>& tmpl, const std::string& display,
                             const fs::path& file) {
+    std::optional<JsonValue> doc = JsonValue::Parse(ReadFile(file));
+    // The prefabs this document uses are measured first, each in a world of its own, so that no
+    // world is made while this one is being built.
+    if (doc) ForEachPrefab(*doc, [&](const std::string& name) { Named(name); });
     struct ConsoleOff {
       ConsoleOff() { Log::SetConsoleEnabled(false); }
       ~ConsoleOff() { Log::SetConsoleEnabled(true); }
     } console;
-    LogCapture quiet;
-    std::optional<JsonValue> doc = JsonValue::Parse(ReadFile(file));
+    LogCapture quiet;  // building logs nothing lint should print
     World world;
     TemplateBuild build(tmpl, world, nullptr);  // never activated: no handler runs
     build.CreateObjects(std::numeric_limits<size_t>::max());
