@@ -6,8 +6,8 @@
 // What droplets reach comes from the asset root's own data: droplets take the physics layer that
 // their liquid's LiquidProperty names (`stringName`), and config/physics.json says which layers
 // collide with those. Triggers never hold a droplet, and a collider under a dynamic or kinematic
-// Rigidbody is not static geometry; both are left out. Inactive objects count: they may be
-// activated in play.
+// Rigidbody is not static geometry; both are left out. Inactive objects and disabled colliders
+// count: they may be switched on in play.
 //
 // Thickness is measured in world units on the authored transform (scale included): a circle's or a
 // capsule's diameter; for a box or a polygon, the shortest distance across the shape from any point
