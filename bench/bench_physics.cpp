@@ -512,6 +512,29 @@ void BM_BestBox2dGameDroplets(benchmark::State& state) {
   Measure(state, scene);
 }
 
+// Many colliders on one static object, spread out so that Box2D finds no pairs among them: what is
+// left is the engine's own sync. Moving the object every frame reconciles every collider; the cost
+// per collider must not grow with their number.
+void BM_CollidersOnOneObject(benchmark::State& state) {
+  World world;
+  PhysicsWorld::Ensure(world);
+  GameObject* wall = world.CreateObject("wall");
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    auto* c = wall->AddComponent<CircleCollider>();
+    c->SetRadius(0.1f);
+    c->SetOffset({static_cast<float>(i % 100), static_cast<float>(i / 100)});
+  }
+  world.Step(0.02f);
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 0 ? 0.0f : 0.5f;
+    wall->SetPosition({x, 0, 0});
+    world.Step(0.02f);
+  }
+  state.counters["colliders"] = n;
+}
+
 // A fixed number of steps per size, so that every variant and every repetition simulates the same
 // span of play (the scenes are deterministic) and only the machine's noise differs between runs.
 const bool kRegistered = [] {
@@ -528,6 +551,9 @@ const bool kRegistered = [] {
       benchmark::RegisterBenchmark("BM_BestBox2dGameDroplets", BM_BestBox2dGameDroplets)
           ->Args({n, scale})->Iterations(steps)->Unit(benchmark::kMillisecond);
   }
+  for (int n : {500, 2000, 8000})
+    benchmark::RegisterBenchmark("BM_CollidersOnOneObject", BM_CollidersOnOneObject)
+        ->Arg(n)->Iterations(20)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

@@ -28,14 +28,14 @@ std::string Rule(const char* type, const char* thickness, const char* layer) {
 // tread, an L-shaped block of 1.2 arms, a thick prefab wall, the same wall squashed by its instance,
 // and an instance of a prefab that is thin on its own.
 TEST(ThicknessLint, ThinStaticCollidersThatDropletsReachAreRefused) {
-  CommandRun r = Lint("levels/Walls.json");
+  CommandRun r = Lint("scenes/Walls.json");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_EQ(r.out,
-            "levels/Walls.json: /children/1/components/0: " + Rule("BoxCollider", "0.4", "Default") + "\n" +
-            "levels/Walls.json: /children/2/components/0: " + Rule("CircleCollider", "1", "Default") + "\n" +
-            "levels/Walls.json: /children/3/components/0: " + Rule("CapsuleCollider", "1", "Default") + "\n" +
-            "levels/Walls.json: /children/7/components/0: " + Rule("PolygonCollider", "0.6", "Default") + "\n" +
-            "levels/Walls.json: /children/10: " + Rule("BoxCollider", "0.6", "Glass") +
+            "scenes/Walls.json: /children/1/components/0: " + Rule("BoxCollider", "0.4", "Default") + "\n" +
+            "scenes/Walls.json: /children/2/components/0: " + Rule("CircleCollider", "1", "Default") + "\n" +
+            "scenes/Walls.json: /children/3/components/0: " + Rule("CapsuleCollider", "1", "Default") + "\n" +
+            "scenes/Walls.json: /children/7/components/0: " + Rule("PolygonCollider", "0.6", "Default") + "\n" +
+            "scenes/Walls.json: /children/10: " + Rule("BoxCollider", "0.6", "Glass") +
             " (object 'Slab' of prefab 'prefabs/Wall', as this instance makes it)\n" +
             "prefabs/ThinWall.json: /children/0/components/0: " + Rule("BoxCollider", "0.5", "Default") + "\n");
 }

@@ -279,9 +279,13 @@ void PhysicsWorld::Impl::RemoveFromWorld(Collider* c) {
 }
 
 Rigidbody* PhysicsWorld::Impl::FindAttachment(GameObject& o) {
-  for (GameObject* g = &o; g; g = g->Parent())
-    if (Rigidbody* r = g->GetComponent<Rigidbody>(); r && r->body_ && r->IsActiveAndEnabled()) return r;
-  return nullptr;
+  if (attachMemoObject == &o) return attachMemo;
+  Rigidbody* found = nullptr;
+  for (GameObject* g = &o; g && !found; g = g->Parent())
+    if (Rigidbody* r = g->GetComponent<Rigidbody>(); r && r->body_ && r->IsActiveAndEnabled()) found = r;
+  attachMemoObject = &o;
+  attachMemo = found;
+  return found;
 }
 
 void PhysicsWorld::Impl::DestroyFixtures(Collider* c) {
@@ -508,6 +512,8 @@ void PhysicsWorld::Impl::Sync() {
       ReconcileBody(r);
     }
   dirtyBodies.clear();
+  // Bodies are settled from here on; colliders reconciled below do not change them.
+  ForgetAttachment();
   const bool moved = GameObject::AnyTransformVersion() != syncedEpoch;
   if (moved)
     for (Rigidbody* r : bodies)
@@ -518,6 +524,7 @@ void PhysicsWorld::Impl::Sync() {
       ReconcileCollider(c);
     }
   dirtyColliders.clear();
+  ForgetAttachment();
   if (moved)
     for (size_t i = 0; i < colliders.size();) {
       Collider* c = colliders[i];
@@ -527,6 +534,7 @@ void PhysicsWorld::Impl::Sync() {
       }
       ++i;
     }
+  ForgetAttachment();
   for (size_t i = 0; i < dirtyJoints.size(); ++i)
     if (HingeJoint* j = dirtyJoints[i]) {
       j->dirtySlot_ = -1;
