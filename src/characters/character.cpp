@@ -1,5 +1,6 @@
 #include "characters/character.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "characters/character_tank.h"
