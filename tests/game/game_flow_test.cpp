@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "characters/character.h"
+#include "characters/character_tank.h"
 #include "core/in_game_mission_controller.h"
 #include "engine/log.h"
 #include "game_fixture.h"
