@@ -16,7 +16,8 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "game_fixture.h"
-#include "liquid/water_mouth.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "progress/data_player.h"
 
 namespace sluice {

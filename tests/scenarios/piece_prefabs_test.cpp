@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "characters/character.h"
+#include "characters/character_tank.h"
 #include "core/map.h"
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_animation.h"
