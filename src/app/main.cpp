@@ -12,6 +12,27 @@ CommonOptions& Common() {
   return options;
 }
 
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
+  auto side = [](const std::string& s, int& out) {
+    if (s.empty() || s.size() > 5) return false;
+    int v = 0;
+    for (char c : s) {
+      if (c < '0' || c > '9') return false;
+      v = v * 10 + (c - '0');
+    }
+    if (v < 1 || v > kMaxScreenSide) return false;
+    out = v;
+    return true;
+  };
+  const size_t x = text.find('x');
+  if (x == std::string::npos) return false;
+  int w = 0, h = 0;
+  if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
+  width = w;
+  height = h;
+  return true;
+}
+
 AppCommand::AppCommand(std::string n, std::string h, Setup s)
     : name(std::move(n)), help(std::move(h)), setup(std::move(s)) {
   All().push_back(this);
