@@ -110,7 +110,8 @@ TEST_F(PointerOptions, ALevelRunReportsItsPiecesAndReplaysExactly) {
 // script that `sim --input` accepts; a recording that cannot be written fails before the play.
 TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
   const std::string rec = (dir / "rec.json").string();
-  CommandRun r = RunSluice("play --level 2 --frames 5 --record '" + rec + "'", true);
+  // With no subcommand the options are play's.
+  CommandRun r = RunSluice("--level 2 --frames 5 --record '" + rec + "'", true);
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("level_load_002"), std::string::npos) << r.out;
   PointerScriptResult read = LoadPointerScriptFile(rec);
