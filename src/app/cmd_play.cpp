@@ -2,7 +2,8 @@
 // with level N (default 1) started the way `sluice sim --level` starts it (app/level_start.h), and
 // runs the world against the real clock. The window may take any shape: the cameras are framed again
 // whenever it is resized. With `--record FILE` the real pointer is written to FILE as a pointer
-// script (engine/input/pointer_script.h) when the window closes, for `sluice sim --input` to replay.
+// script (engine/input/pointer_script.h) when the window closes, for `sluice sim --input` to replay;
+// `--input FILE` plays such a script into the window's pointer (the real mouse still works too).
 //
 // Without --data-dir the player's progress lives in memory for the session only.
 
@@ -38,6 +39,7 @@ struct PlayOptions {
   int frames = 0;  // > 0: quit after this many frames (smoke tests)
   int level = 1;
   std::string record;  // pointer script to write, or empty
+  std::string input;   // pointer script to play, or empty
 };
 
 // The game's cameras follow the window's shape.
@@ -64,6 +66,10 @@ int RunPlay(const PlayOptions& o) {
     std::fprintf(stderr, "play: --size wants WIDTHxHEIGHT (1 to %d each), got \"%s\"\n", kMaxScreenSide, o.size.c_str());
     return 2;
   }
+  PointerScriptResult script;
+  if (!o.input.empty()) script = LoadPointerScriptFile(o.input);
+  for (const std::string& f : script.faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!script.Ok()) return 1;
   // Opened now so that a path that cannot be written fails before the play, not after it.
   std::ofstream recordFile;
   if (!o.record.empty()) {
@@ -105,6 +111,7 @@ int RunPlay(const PlayOptions& o) {
   StartedLevel started;
   if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return 1;  // the log says why
   const double loadTime = world.GetTime().time;
+  if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
 
   using Clock = std::chrono::steady_clock;
@@ -155,6 +162,7 @@ AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                       ->capture_default_str();
                   cmd.add_option("--record", o->record,
                                  "Write the pointer to FILE as a pointer script (for sim --input) on closing");
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level load");
                   return [o] { return RunPlay(*o); };
                 }};
 

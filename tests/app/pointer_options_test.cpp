@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,6 +22,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CommandRun;
 using testing_support::RunSluice;
+
+// `play` opens a real (offscreen) window. Closing it unloads Mesa's GL driver, whose last allocations
+// LeakSanitizer then reports from an unknown module; the game code play runs is leak-checked in the
+// sim runs, so leak checking is off for play's process only.
+struct PlayWithoutDriverLeakCheck {
+  PlayWithoutDriverLeakCheck() { ::setenv("LSAN_OPTIONS", "detect_leaks=0", 1); }
+  ~PlayWithoutDriverLeakCheck() { ::unsetenv("LSAN_OPTIONS"); }
+};
 
 struct PointerOptions : ::testing::Test {
   fs::path dir = fs::temp_directory_path() / ("sluice_pointer_options_" + std::to_string(::getpid()));
@@ -110,6 +119,7 @@ TEST_F(PointerOptions, ALevelRunReportsItsPiecesAndReplaysExactly) {
 // script that `sim --input` accepts; a recording that cannot be written fails before the play.
 TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
   const std::string rec = (dir / "rec.json").string();
+  PlayWithoutDriverLeakCheck noDriverLeaks;
   // With no subcommand the options are play's.
   CommandRun r = RunSluice("--level 2 --frames 5 --record '" + rec + "'", true);
   ASSERT_EQ(r.exitCode, 0) << r.out;
@@ -121,6 +131,47 @@ TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
 
   EXPECT_EQ(RunSluice("play --frames 5 --record '" + (dir / "no" / "rec.json").string() + "'").exitCode, 1);
   EXPECT_EQ(RunSluice("play --frames 5 --level 99").exitCode, 1);
+}
+
+// A play driven by a script in a small window records the same touches, as world points, that the
+// script made; sim replays the recording to its end.
+TEST_F(PointerOptions, PlayRecordsWhatThePointerDid) {
+  const std::string script = Write("play.json", R"({"input": [
+      {"t": 0.05, "down": [-4, 2.625]}, {"t": 0.3, "move": [3, 1.375]}, {"t": 0.35, "up": [3, 1.375]},
+      {"t": 0.4, "down": {"px": [180, 320]}}, {"t": 0.4, "up": {"px": [180, 320]}}]})");
+  const std::string rec = (dir / "rec.json").string();
+  PlayWithoutDriverLeakCheck noDriverLeaks;
+  CommandRun r = RunSluice("play --level 1 --size 360x640 --frames 45 --input '" + script + "' --record '" + rec + "'", true);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  PointerScriptResult read = LoadPointerScriptFile(rec);
+  ASSERT_TRUE(read.Ok()) << read.faults[0];
+  struct Touch {
+    PointerEventKind kind;
+    Vec2 at;
+  };
+  // The window's centre is over the main camera, at the world's origin.
+  const Touch want[] = {{PointerEventKind::Down, {-4, 2.625f}}, {PointerEventKind::Up, {3, 1.375f}},
+                        {PointerEventKind::Down, {0, 0}}, {PointerEventKind::Up, {0, 0}}};
+  size_t i = 0, moves = 0;
+  for (const PointerEvent& e : read.script.events) {
+    EXPECT_FALSE(e.pixels);
+    if (e.kind == PointerEventKind::Move) {
+      ++moves;
+      continue;
+    }
+    ASSERT_LT(i, std::size(want));
+    EXPECT_EQ(e.kind, want[i].kind) << i;
+    EXPECT_NEAR(e.point.x, want[i].at.x, 1e-3) << i;
+    EXPECT_NEAR(e.point.y, want[i].at.y, 1e-3) << i;
+    ++i;
+  }
+  EXPECT_EQ(i, std::size(want));
+  EXPECT_GT(moves, 0u) << "the drag between the first press and its release";
+
+  CommandRun replay = RunSluice("sim --level 1 --seconds 1 --input '" + rec + "'");
+  ASSERT_EQ(replay.exitCode, 0) << replay.out;
+  JsonValue report = Report(replay);
+  EXPECT_EQ(report["input"]["eventsFed"].AsInt(), static_cast<long long>(read.script.events.size()));
 }
 
 }  // namespace
