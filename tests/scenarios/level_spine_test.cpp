@@ -165,7 +165,7 @@ TEST(SimLevel, TemplateOutsideTheCatalogueAndRefusedRuns) {
   EXPECT_EQ(missing.exitCode, 1);
   std::optional<JsonValue> refused = JsonValue::Parse(missing.out);
   ASSERT_TRUE(refused);
-  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "sim: level 99 is not in the catalogue (levels 1 to 3)");
+  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)");
   EXPECT_EQ((*refused)["outcome"].AsString(), "none");
 }
 
