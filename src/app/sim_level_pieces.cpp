@@ -16,6 +16,7 @@
 #include "engine/game_object.h"
 #include "engine/world.h"
 #include "liquid/spray_status.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "pipes/moveable_pipe.h"
 

@@ -14,6 +14,7 @@
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/world.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "pipes/gameplay_controller.h"
 
