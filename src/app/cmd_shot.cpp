@@ -1,6 +1,7 @@
 // `sluice shot`: renders a scene offscreen for some frames and writes the last one as a PNG.
 // `--level N` / `--template FILE` start a level in the game scene first, the way `sluice sim --level`
-// does (app/level_start.h), so the picture is what a player sees after those frames.
+// does (app/level_start.h), so the picture is what a player sees after those frames. `--input FILE`
+// plays a pointer script (engine/input/pointer_script.h) from the level (or scene) load.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,8 @@
 #include "app/demo_scene.h"
 #include "app/level_start.h"
 #include "engine/assets.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -29,6 +32,7 @@ struct ShotOptions {
   std::string size = "540x960";
   int frames = 1;
   LevelChoice level;
+  std::string input;  // a pointer script, or empty
 };
 
 bool ParseSize(const std::string& s, int& w, int& h) {
@@ -49,11 +53,16 @@ int RunShot(ShotOptions o) {
   // Screenshots never need a visible window.
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  PointerScriptResult input;
+  if (!o.input.empty()) input = LoadPointerScriptFile(o.input);
+  for (const std::string& f : input.faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!input.Ok()) return 1;
   // A shot never writes the player's progress.
   std::unique_ptr<PrefStore> store = PrefStore::InMemory();
 
   World world;
   store->MakeCurrent();
+  Input::Ensure(world);
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
@@ -81,6 +90,7 @@ int RunShot(ShotOptions o) {
     StartedLevel started;
     if (!StartLevelInGameScene(world, o.level, "shot", started)) return 1;  // the log says why
   }
+  if (!o.input.empty()) Input::Ensure(world).Play(std::move(input.script), world.GetTime().time);
   Image img = CaptureFrames(world, o.frames);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());
@@ -108,6 +118,7 @@ AppCommand shot{"shot", "Render a scene offscreen and write a PNG", [](CLI::App&
                       cmd.add_option("--template", o->level.levelTemplate,
                                      "Level document (a file outside the catalogue) to start in the game scene");
                   level->excludes(levelTemplate);
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
                   return [o] { return RunShot(*o); };
                 }};
 

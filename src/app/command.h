@@ -24,6 +24,11 @@ struct CommonOptions {
 };
 CommonOptions& Common();
 
+// Largest screen or window side `--size` accepts, pixels.
+constexpr int kMaxScreenSide = 8192;
+// "WIDTHxHEIGHT" with each side a whole number from 1 to kMaxScreenSide and nothing else around.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
+
 struct AppCommand {
   using Setup = std::function<std::function<int()>(CLI::App&)>;
   AppCommand(std::string name, std::string help, Setup setup);
