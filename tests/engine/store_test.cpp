@@ -1,11 +1,18 @@
 #include "engine/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -317,6 +324,76 @@ TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
   EXPECT_TRUE(AnyErrorNames(log, File()));
   store->SetInt("a", 2);
   EXPECT_EQ(store->GetInt("a"), 2);
+}
+
+TEST_F(StoreTest, FifoInPlaceOfTheFileIsLeftAlone) {
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  LogCapture log;
+  auto opening = std::async(std::launch::async, [&] { return PrefStore::Open(dir_); });
+  if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "opening blocked on the FIFO";
+    int fd = ::open(File().c_str(), O_WRONLY | O_NONBLOCK);  // lets the blocked open return
+    if (fd >= 0) ::close(fd);
+  }
+  auto store = opening.get();
+  EXPECT_TRUE(store->IsInMemory());
+  EXPECT_TRUE(fs::is_fifo(File()));
+  EXPECT_TRUE(Broken().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_TRUE(AnyErrorNames(log, File()));
+  store->SetInt("a", 2);
+  EXPECT_EQ(store->GetInt("a"), 2);
+}
+
+// Runs `body` as a user whom file permissions bind. Root writes a read-only file anyway, so as root the
+// body runs in a child process under the ids of "nobody", and the child's failures fail the test.
+void AsUnprivileged(const std::function<void()>& body) {
+  if (::geteuid() != 0) {
+    body();
+    return;
+  }
+  constexpr int kNobody = 65534;
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    bool dropped = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
+    if (dropped) body();
+    std::fflush(nullptr);
+    ::_exit(!dropped ? 3 : ::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (3: it could not drop root)";
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsReadAndWritesGoToMemory) {
+  {
+    auto store = PrefStore::Open(dir_);
+    store->SetInt("x", 7);
+    store->SetFloat("Coin", 2.5f);
+  }
+  const std::string bytes = ReadBytes(File());
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);  // the user's own folder; only the file is read-only
+
+  AsUnprivileged([&] {
+    LogCapture log;
+    auto store = PrefStore::Open(dir_);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->GetInt("x"), 7) << "what was read is kept";
+    EXPECT_EQ(store->GetFloat("Coin"), 2.5f);
+    store->SetInt("x", 42);
+    EXPECT_EQ(store->GetInt("x"), 42) << "a write is never lost within the run";
+    store->DeleteKey("Coin");
+    EXPECT_FALSE(store->HasKey("Coin"));
+    EXPECT_EQ(store->Journal().size(), 2u);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(AnyErrorNames(log, File()));
+  });
+  EXPECT_EQ(ReadBytes(File()), bytes) << "the read-only file is never changed";
+  EXPECT_TRUE(Broken().empty());
 }
 
 TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
