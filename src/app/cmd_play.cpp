@@ -9,6 +9,7 @@
 
 #include "app/command.h"
 #include "app/demo_scene.h"
+#include "app/options.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
@@ -29,11 +30,8 @@ struct PlayOptions {
 
 int RunPlay(const PlayOptions& o) {
   int w = 0, h = 0;
-  if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-    std::fprintf(stderr, "play: --size wants WIDTHxHEIGHT, got \"%s\"\n", o.size.c_str());
-    return 2;
-  }
-  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  ParseSize(o.size, w, h);
+  SeedRandom(Common().seed);
 
   World world;
   Input& input = Input::Ensure(world);
@@ -44,13 +42,13 @@ int RunPlay(const PlayOptions& o) {
   auto window = Window::Open(wo, &error);
   if (!window) {
     std::fprintf(stderr, "play: cannot open a window: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Window* win = window.get();
   Renderer* renderer = Renderer::Attach(world, std::move(window), {}, &error);
   if (!renderer) {
     std::fprintf(stderr, "play: cannot start the renderer: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Log::Info("video driver " + win->VideoDriver() + ", drawable " + std::to_string(win->DrawableWidth()) + "x" +
             std::to_string(win->DrawableHeight()));
@@ -92,13 +90,16 @@ int RunPlay(const PlayOptions& o) {
     else nextFrame = now;  // late: do not try to catch up
   }
   world.Quit();
-  return 0;
+  return kExitDone;
 }
 
 AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                   auto o = std::make_shared<PlayOptions>();
-                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")->capture_default_str();
-                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)");
+                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")
+                      ->capture_default_str()
+                      ->check(SizeText());
+                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)")
+                      ->check(WholeNumber(0, kMaxRunFrames));
                   return [o] { return RunPlay(*o); };
                 }};
 

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "app/command.h"
+#include "app/options.h"
 
 namespace sluice {
 
@@ -29,7 +30,10 @@ int main(int argc, char** argv) {
   CLI::App app{"Sluice: drag the pipes, mind the acid."};
   app.fallthrough();  // common options may follow the subcommand
   app.add_option("--data-dir", Common().dataDir, "Folder for the player's store and logs");
-  app.add_option("--seed", Common().seed, "Seed for the shared random generator");
+  app.add_option_function<std::string>(
+         "--seed", [](const std::string& text) { Common().seed = ParseSeed(text); },
+         "Seed for the shared random generator")
+      ->check(SeedNumber());
 
   struct Entry {
     CLI::App* cmd;
@@ -46,11 +50,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // CLI11 prints the reason (or the help asked for); its own codes are folded into one.
+    return app.exit(e) == 0 ? kExitDone : kExitUsage;
   }
   for (auto& e : entries)
     if (*e.cmd) return e.run();
   if (play) return play();
   std::fputs(app.help().c_str(), stdout);
-  return 0;
+  return kExitDone;
 }
