@@ -10,12 +10,10 @@
 #include "app/command.h"
 #include "app/demo_scene.h"
 #include "app/options.h"
-#include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
-#include "engine/ui/ui_system.h"
 #include "engine/window.h"
 #include "engine/world.h"
 
@@ -54,18 +52,8 @@ int RunPlay(const PlayOptions& o) {
             std::to_string(win->DrawableHeight()));
   BuildDemoScene(world);
 
-  // The primary pointer: SDL's mouse and touch events go to Input, which the game and the UI read.
+  // The primary pointer: SDL's mouse and touch events go to Input, which the UI and the game read.
   win->FeedInput(input);
-  UiSystem& ui = UiSystem::Of(world);
-  ui.SetPointerSource([&input] {
-    return UiPointerState{input.Held(), input.Down(), input.Up(), input.Position()};
-  });
-  ui.SetScreenToWorld([](Vec2 px, Vec2& out) {
-    Camera* cam = Camera::Main();
-    if (!cam) return false;
-    out = cam->ScreenToWorldPoint({px.x, px.y, 10}).xy();
-    return true;
-  });
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();

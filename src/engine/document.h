@@ -123,7 +123,7 @@ class Template {
 
 // ---- parsing and compiling (used by the asset library) ----
 
-// A parsed JSON document; opaque outside document.cpp.
+// A parsed JSON document; opaque outside the loader (document_*.cpp).
 class ParsedDocument;
 
 enum class DocumentKind { Object, Scene, Asset };

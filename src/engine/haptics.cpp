@@ -13,6 +13,8 @@ struct Device {
   SDL_Haptic* haptic = nullptr;
 };
 
+Requests requests;
+
 Device& Probe() {
   static Device d;
   if (d.probed) return d;
@@ -35,9 +37,18 @@ Device& Probe() {
 
 bool Vibrate(int milliseconds) {
   if (milliseconds <= 0) return false;
+  ++requests.vibrations;
+  requests.lastMilliseconds = milliseconds;
   Device& d = Probe();
   return d.haptic && SDL_HapticRumblePlay(d.haptic, 1.0f, static_cast<Uint32>(milliseconds)) == 0;
 }
+
+void Cancel() {
+  ++requests.cancels;
+  if (Device& d = Probe(); d.haptic) SDL_HapticRumbleStop(d.haptic);
+}
+
+Requests Requested() { return requests; }
 
 bool IsAvailable() { return Probe().haptic != nullptr; }
 

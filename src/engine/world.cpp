@@ -525,6 +525,7 @@ void World::Step(float frameSeconds) {
 
   // By index: a handler run from a system (a scene activated by the loader) may add a system.
   for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->BeginFrame(*this);
+  for (size_t i = 0; i < systems_.size(); ++i) systems_[i].second->DispatchPointer(*this);
   RunPendingStarts();
 
   accumulator_ += t.deltaTime;

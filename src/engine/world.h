@@ -3,7 +3,7 @@
 //
 // One world is current at a time (World::Current()); constructing a world makes it current, so a
 // test that builds a fresh world starts clean. The frame order is documented in docs/frame.md:
-//   begin frame (systems) -> pending Start -> physics steps from the accumulator (FixedUpdate, physics,
+//   begin frame (systems) -> pointer dispatch (systems) -> pending Start -> physics steps from the accumulator (FixedUpdate, physics,
 //   reports, FixedStep waits) -> pending Start -> Update -> sequences -> LateUpdate -> render ->
 //   EndOfFrame waits -> deferred destruction -> end frame (systems)
 
@@ -49,6 +49,9 @@ class EngineSystem {
  public:
   virtual ~EngineSystem() = default;
   virtual void BeginFrame(World&) {}
+  // After every system's BeginFrame (so after Input has read the pointer) and before Start: the UI
+  // takes the pointer here, before any component's Update can read it.
+  virtual void DispatchPointer(World&) {}
   // After FixedUpdate handlers, once per physics step; deliver reports here, after stepping.
   virtual void PhysicsStep(World&, float dt) { (void)dt; }
   virtual void Render(World&) {}

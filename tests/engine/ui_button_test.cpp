@@ -43,31 +43,25 @@ struct UiInputFixture : ::testing::Test {
   World world;
   GameObject* canvas = world.CreateObject("canvas");
   UiRoot* root = canvas->AddComponent<UiRoot>();
-  UiPointerState pointer;
+  Input& input = Input::Ensure(world);
 
   void SetUp() override {
     sluice::Screen::SetSize(1080, 1920);  // cameras convert through it; other tests may have changed it
-    UiSystem& ui = UiSystem::Of(world);
-    ui.SetScreenSize({1080, 1920});
-    ui.SetPointerSource([this] { return pointer; });
+    UiSystem::Of(world).SetScreenSize({1080, 1920});
     world.Step(kFrame);
   }
   static Vec2 Screen(Vec2 canvasPoint) { return {540 + canvasPoint.x, 960 - canvasPoint.y}; }
-  void Frame() {
-    world.Step(kFrame);
-    pointer.pressed = pointer.released = false;
-  }
+  void Frame() { world.Step(kFrame); }
   void Down(Vec2 at) {
-    pointer = {true, true, false, Screen(at)};
+    input.Press(Screen(at));
     Frame();
   }
   void Move(Vec2 to) {
-    pointer.position = Screen(to);
+    input.Move(Screen(to));
     Frame();
   }
   void Up() {
-    pointer.held = false;
-    pointer.released = true;
+    input.Release();
     Frame();
   }
 
@@ -127,8 +121,7 @@ TEST_F(UiInputFixture, ClickNeedsPressAndReleaseOverTheSameButtonWithoutLeaving)
 TEST_F(UiInputFixture, PressedStateLastsWhileHeldOver) {
   Counts n;
   Button* b = MakeButton("b", nullptr, {0, 0}, {100, 100}, n);
-  pointer = {true, true, false, Screen({0, 0})};
-  Frame();
+  Down({0, 0});
   EXPECT_TRUE(b->IsPressed());
   EXPECT_EQ(UiSystem::Of(world).PressedObject(), &b->Owner());
   Move({0, 200});
@@ -221,11 +214,10 @@ TEST_F(UiInputFixture, ClickBindingsCallRegisteredMethods) {
 }
 
 TEST_F(UiInputFixture, WorldTouchHandlersFollowTheSameRules) {
-  // 100 screen pixels per world unit around the screen's centre.
-  UiSystem::Of(world).SetScreenToWorld([](Vec2 s, Vec2& w) {
-    w = {(s.x - 540) / 100, (960 - s.y) / 100};
-    return true;
-  });
+  // 9.6 units of half height on a 1920-pixel screen: 100 pixels per unit, centred on the origin.
+  GameObject* camObj = world.CreateObject("Main Camera");
+  camObj->SetLocalPosition({0, 0, -10});
+  camObj->AddComponent<Camera>()->orthographicSize = 9.6f;
   GameObject* start = world.CreateObject("Button_Start");
   start->SetLocalPosition({1, 1, 0});
   auto* h = start->AddComponent<TouchHandler>();

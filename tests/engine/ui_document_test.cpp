@@ -10,6 +10,7 @@
 #include "engine/anim/skeleton_animation.h"
 #include "engine/assets.h"
 #include "engine/audio/audio_source.h"
+#include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/ui/button.h"
 #include "engine/ui/drag_forwarder.h"
@@ -99,8 +100,7 @@ TEST(UiDocument, ScreensAndFiguresAreAuthoredAsDocuments) {
 
   UiSystem& ui = UiSystem::Of(world);
   ui.SetScreenSize({540, 960});
-  UiPointerState pointer;
-  ui.SetPointerSource([&] { return pointer; });
+  Input& input = Input::Ensure(world);
   world.Step(0.1f);
   EXPECT_EQ(menu->Find("panel/figure")->GetComponent<SkeletonAnimation>()->CurrentAnimation(), "Idle_1");
 
@@ -113,9 +113,9 @@ TEST(UiDocument, ScreensAndFiguresAreAuthoredAsDocuments) {
 
   // The authored binding: a tap on the play button calls the screen's handler. At half scale the
   // button's centre (0, -300) is 150 pixels below the screen's centre.
-  pointer = {true, true, false, {270, 480 + 150}};
+  input.Press({270, 480 + 150});
   world.Step(0.02f);
-  pointer = {false, false, true, {270, 480 + 150}};
+  input.Release();
   world.Step(0.02f);
   EXPECT_EQ(menu->GetComponent<DocMenuProbe>()->plays, 1);
 }

@@ -24,6 +24,16 @@ double AudioClip::Length() const {
   return l;
 }
 
+const EnumInfo& EnumTraits<audio::ClipId>::Info() {
+  static const EnumInfo info = [] {
+    EnumInfo e{"ClipId", {}};
+    // The names are string literals (clips.cpp), so their data() is null-terminated.
+    for (audio::ClipId id : audio::kAllClips) e.entries.emplace_back(audio::ClipName(id).data(), id);
+    return e;
+  }();
+  return info;
+}
+
 bool AudioClip::IsLoop() const { return id_ && audio::GetClipInfo(*id_).loops; }
 
 }  // namespace sluice

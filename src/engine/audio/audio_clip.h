@@ -2,12 +2,16 @@
 // AudioClip: a handle to one of the game's synthesized sound clips (clips.h), by name
 // ("clip_UI_Button"). A default-constructed clip is none. Copying is free; the samples themselves
 // live in the AudioSystem that plays them.
+//
+// A document names a clip in a field of type audio::ClipId by the clip's name ("clip_UI_Win"); the
+// loader and `sluice lint` refuse any other name, like any enum value.
 
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/audio/clips.h"
+#include "engine/reflect.h"
 
 namespace sluice {
 
@@ -33,6 +37,12 @@ class AudioClip {
 
  private:
   std::optional<audio::ClipId> id_;
+};
+
+// Field-table names of the clips: exactly their ClipName.
+template <>
+struct EnumTraits<audio::ClipId> {
+  static const EnumInfo& Info();
 };
 
 }  // namespace sluice

@@ -56,6 +56,7 @@ void AudioSource::Play() {
     if (AudioSystem* sys = System()) sys->Stop(main_.voice);
   main_ = Start(c, loop, 1);
   mainPlaying_ = true;
+  ++plays_;
 }
 
 void AudioSource::Stop() {

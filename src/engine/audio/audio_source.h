@@ -42,6 +42,9 @@ class AudioSource : public Component {
   bool IsPlaying() const;
   // The main clip is still sounding.
   bool IsPlayingClip() const;
+  // How many times Play (or playOnAwake) has started the main clip since the source was made; tells
+  // a restart of a loop from an uninterrupted one.
+  int Plays() const { return plays_; }
 
   void SetVolume(float v);
   void SetMute(bool m);
@@ -71,6 +74,7 @@ class AudioSource : public Component {
 
   Sound main_;
   bool mainPlaying_ = false;
+  int plays_ = 0;
   std::vector<Sound> oneShots_;
 };
 

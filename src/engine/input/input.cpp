@@ -59,6 +59,20 @@ Vec2 Input::PointerPosition() {
   return i ? i->position_ : Vec2{};
 }
 
+PointerState Input::GamePointer() {
+  Input* i = Get();
+  return i ? i->Game() : PointerState{};
+}
+
+PointerState Input::Game() const {
+  if (!uiClaimed_) return Pointer();
+  return {false, false, false, position_};
+}
+
+void Input::ClaimForUi() {
+  if (down_) uiClaimed_ = true;
+}
+
 void Input::Press(Vec2 pixels) {
   pendingDown_ = true;
   pendingHeld_ = true;
@@ -117,6 +131,8 @@ bool Input::HandleEvent(const SDL_Event& e) {
 
 void Input::BeginFrame(World&) {
   script_.Advance(*this);
+  // A claim lasts through the frame that reads its release; a new press starts unclaimed.
+  if (!held_ || pendingDown_) uiClaimed_ = false;
   down_ = pendingDown_;
   up_ = pendingUp_;
   held_ = pendingHeld_;

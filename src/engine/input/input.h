@@ -9,8 +9,14 @@
 // frames), held, and the position in screen pixels (origin top-left, y down). The position stays
 // where the pointer was last seen after a release; a mouse hovering with no button moves it too.
 //
-//   world.AddSystem<Input>();        // once, before the first frame
-//   if (Input::PointerDown()) ...    // in a component's Update
+// One pointer, two readers. Right after BeginFrame the UI takes the pointer first (UiSystem's
+// DispatchPointer): a press that lands on a touchable UI object is claimed (ClaimForUi) and stays the
+// UI's until its release. The game reads GamePointer(), which reports neither a claimed press, nor
+// its hold, nor its release; its position is always the pointer's. PointerDown() and the other
+// statics report the whole pointer, claimed presses included, for the UI and for tools.
+//
+//   world.AddSystem<Input>();                        // once, before the first frame
+//   if (Input::GamePointer().down) ...               // in a game component's Update
 //
 // Main thread only.
 
@@ -21,6 +27,14 @@
 union SDL_Event;
 
 namespace sluice {
+
+// One frame's pointer: pressed this frame, released this frame, held now, position in screen pixels.
+struct PointerState {
+  bool down = false;
+  bool up = false;
+  bool held = false;
+  Vec2 position;
+};
 
 class Input final : public EngineSystem {
  public:
@@ -34,11 +48,23 @@ class Input final : public EngineSystem {
   static bool PointerUp();
   static bool PointerHeld();
   static Vec2 PointerPosition();
+  // The current world's pointer as the game sees it: a press the UI claimed, its hold and its release
+  // read false. All false / the origin when the world has no Input.
+  static PointerState GamePointer();
 
   bool Down() const { return down_; }
   bool Up() const { return up_; }
   bool Held() const { return held_; }
   Vec2 Position() const { return position_; }
+  PointerState Pointer() const { return {down_, up_, held_, position_}; }
+  PointerState Game() const;
+
+  // Claims this frame's press for the UI, until its release has been read (the frame after the
+  // release, a new press is the game's again unless claimed). Only a frame with Down() can claim;
+  // elsewhere this does nothing.
+  void ClaimForUi();
+  // The press being held (or released this frame) belongs to the UI.
+  bool UiOwnsPointer() const { return uiClaimed_; }
 
   // Takes mouse and touch events (others are ignored); true when the event moved the pointer state.
   // Touch coordinates are scaled by Screen's size; mouse coordinates by the window's pixel density.
@@ -64,7 +90,9 @@ class Input final : public EngineSystem {
   Vec2 pendingPosition_;
   bool down_ = false, up_ = false, held_ = false;
   Vec2 position_;
+  bool uiClaimed_ = false;
   ScriptedPointer script_;
+
 };
 
 }  // namespace sluice

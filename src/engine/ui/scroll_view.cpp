@@ -130,7 +130,6 @@ void ScrollView::OnDisable() {
 }
 
 void ScrollView::Update() {
-  UiSystem::Of(GetWorld()).ProcessFrame();
   if (dragging_ || (velocity_.x == 0 && velocity_.y == 0)) return;
   const float dt = GetWorld().GetTime().unscaledDeltaTime;
   if (dt <= 0) return;

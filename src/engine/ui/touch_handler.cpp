@@ -19,8 +19,6 @@ bool TouchHandler::ContainsWorldPoint(Vec2 world) const {
   return std::fabs(local.x - center.x) <= size.x * 0.5f && std::fabs(local.y - center.y) <= size.y * 0.5f;
 }
 
-void TouchHandler::Update() { UiSystem::Of(GetWorld()).ProcessFrame(); }
-
 void TouchHandler::OnEnable() { UiSystem::Of(GetWorld()).Register(this); }
 
 void TouchHandler::OnDisable() {

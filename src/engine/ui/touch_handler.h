@@ -32,8 +32,6 @@ class TouchHandler : public Component, public UiPointerHandler {
   // True when the world-space point lies in the handler's collider (if it has one), else its rectangle.
   bool ContainsWorldPoint(Vec2 world) const;
 
-  // Runs the pointer dispatch of this frame (see UiSystem).
-  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
 

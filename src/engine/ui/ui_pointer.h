@@ -1,7 +1,7 @@
 #pragma once
 // The pointer as the UI sees it, and the handler interface through which UI components receive it.
 //
-// Rules (UiSystem applies them once per frame):
+// Rules (UiSystem applies them once per frame to the primary pointer, in screen pixels, y down):
 //   - Down goes to the topmost touchable object under the pointer when it is pressed.
 //   - While held, leaving that object sends it Exit (and coming back, Enter); moving onto another
 //     touchable object sends that one DragOver.
@@ -14,14 +14,6 @@
 #include "engine/math.h"
 
 namespace sluice {
-
-// The primary pointer in screen pixels (y down, origin top-left).
-struct UiPointerState {
-  bool held = false;      // down now
-  bool pressed = false;   // went down this frame
-  bool released = false;  // went up this frame
-  Vec2 position;
-};
 
 struct UiPointerEvent {
   Vec2 position;       // screen pixels

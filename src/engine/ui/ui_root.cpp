@@ -31,8 +31,6 @@ Vec2 UiRoot::ScreenToCanvas(Vec2 p, Vec2 screenPx) const {
   return {(p.x - screenPx.x * 0.5f) / s, (screenPx.y * 0.5f - p.y) / s};
 }
 
-void UiRoot::Update() { UiSystem::Of(GetWorld()).ProcessFrame(); }
-
 void UiRoot::OnEnable() { UiSystem::Of(GetWorld()).Register(this); }
 
 void UiRoot::OnDisable() {

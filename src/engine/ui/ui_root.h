@@ -39,8 +39,6 @@ class UiRoot : public Component {
   Vec2 CanvasToScreen(Vec2 canvas, Vec2 screenPx) const;
   Vec2 ScreenToCanvas(Vec2 screen, Vec2 screenPx) const;
 
-  // Runs the UI pointer handling of this frame (once per frame, whichever UI component asks first).
-  void Update() override;
   void OnEnable() override;
   void OnDisable() override;
 

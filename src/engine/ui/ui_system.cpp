@@ -92,14 +92,9 @@ GameObject* UiSystem::HitTestUi(Vec2 screenPx) const {
 
 GameObject* UiSystem::HitTestWorld(Vec2 screenPx) const {
   if (handlers_.empty()) return nullptr;
-  Vec2 wp;
-  if (screenToWorld_) {
-    if (!screenToWorld_(screenPx, wp)) return nullptr;
-  } else {
-    const Camera* cam = Camera::Main();
-    if (!cam || &cam->GetWorld() != world_) return nullptr;
-    wp = cam->ScreenToWorldPoint({screenPx.x, screenPx.y, 0}).xy();
-  }
+  const Camera* cam = Camera::Main();
+  if (!cam || &cam->GetWorld() != world_) return nullptr;
+  const Vec2 wp = cam->ScreenToWorldPoint({screenPx.x, screenPx.y, 0}).xy();
   GameObject* best = nullptr;
   float bestZ = 0;
   // Copy: a handler's hit test runs no code, but keep the walk independent of registrations anyway.
@@ -135,29 +130,22 @@ void UiSystem::Send(GameObject* target, Fn fn) {
   }
 }
 
-void UiSystem::ProcessFrame() {
-  const uint64_t frame = world_->GetTime().frameCount;
-  if (frame == lastFrame_) return;
-  lastFrame_ = frame;
-  UiPointerState p;
-  if (source_) {
-    p = source_();
-  } else if (const Input* in = world_->GetSystem<Input>()) {
-    p = {in->Held(), in->Down(), in->Up(), in->Position()};
-  } else {
-    return;
-  }
+void UiSystem::DispatchPointer(World&) {
+  Input* input = world_->GetSystem<Input>();
+  if (!input) return;
+  const PointerState p = input->Pointer();
 
   UiPointerEvent ev;
   ev.position = p.position;
 
-  if (p.pressed) {
+  if (p.down) {
     // A press without a release in between (a lost release) ends the previous gesture first.
     if (down_ && dragging_ && dragTarget_) {
       ev.pressPosition = pressPosition_;
       if (ScrollView* sv = dragTarget_.Get()) sv->OnDragEnd(ev);
     }
     GameObject* hit = HitTest(p.position);
+    if (hit) input->ClaimForUi();
     pressed_ = hit;
     over_ = hit;
     dragTarget_ = nullptr;
@@ -199,7 +187,7 @@ void UiSystem::ProcessFrame() {
   }
   if (cancelled_) {
     if (ScrollView* t = dragTarget_.Get(); t && (ev.delta.x != 0 || ev.delta.y != 0)) t->OnDrag(ev);
-  } else if (p.held || p.released) {
+  } else if (p.held || p.up) {
     GameObject* hover = HitTest(p.position);
     if (hover != over_.Get()) {
       GameObject* previous = over_.Get();
@@ -214,7 +202,7 @@ void UiSystem::ProcessFrame() {
     }
   }
 
-  if (p.released || !p.held) {
+  if (p.up || !p.held) {
     down_ = false;
     if (cancelled_) {
       if (ScrollView* t = dragTarget_.Get()) t->OnDragEnd(ev);

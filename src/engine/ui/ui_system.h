@@ -1,10 +1,11 @@
 #pragma once
-// UiSystem: the per-world state of the UI toolkit: the screen size, the pointer source, and the
-// pointer dispatch of ui_pointer.h to UI objects (under a UiRoot) and to world-space TouchHandlers.
+// UiSystem: the per-world state of the UI toolkit: the screen size and the pointer dispatch of
+// ui_pointer.h to UI objects (under a UiRoot) and to world-space TouchHandlers.
 //
-// It is made on demand (UiSystem::Of) and runs its dispatch once per frame from the Update of the
-// first UI component that asks (UiRoot, TouchHandler, ScrollView), so pointer handlers run during the
-// per-frame step like any other game code.
+// It is made on demand (UiSystem::Of). Once per frame, right after Input has read the pointer and
+// before any component starts or updates (DispatchPointer, docs/frame.md), it dispatches the world's
+// Input pointer; a press that hits a touchable object is claimed for the UI (Input::ClaimForUi), so
+// the game's view of the pointer (Input::GamePointer) never sees it, its hold or its release.
 //
 // Touchable UI objects: those with an enabled Button, TouchHandler or ScrollView (its clip region), and
 // widgets with blocksTouches. The topmost wins: the later in drawing order (root sortingOrder, then
@@ -14,7 +15,6 @@
 // Roots and world-space handlers register themselves while active and enabled, so finding them costs
 // nothing per frame whatever the size of the scene.
 
-#include <functional>
 #include <vector>
 
 #include "engine/math.h"
@@ -41,21 +41,14 @@ class UiSystem : public EngineSystem {
   Vec2 ScreenSize() const;
   void SetScreenSize(Vec2 px) { screenSize_ = px; }
 
-  // Where the pointer comes from; read once per frame. By default the world's Input system (the
-  // engine's primary pointer, fed by the window or a ScriptedPointer); with neither, the pointer is
-  // never down.
-  void SetPointerSource(std::function<UiPointerState()> source) { source_ = std::move(source); }
-  // Screen pixels to a world-space point, for world-space TouchHandlers; false when there is no
-  // camera. By default the main camera (Camera::Main); with no camera world handlers are never hit.
-  void SetScreenToWorld(std::function<bool(Vec2 screenPx, Vec2& world)> fn) { screenToWorld_ = std::move(fn); }
-
   // Movement (screen pixels) after which a press becomes a drag.
   float dragThreshold = 12;
 
-  // Runs this frame's pointer dispatch unless it already ran this frame.
-  void ProcessFrame();
+  // This frame's dispatch of the world's Input pointer (nothing when the world has no Input).
+  void DispatchPointer(World& world) override;
 
-  // The topmost touchable object at a screen point (UI first, then world-space handlers), or nullptr.
+  // The topmost touchable object at a screen point (UI first, then world-space handlers, seen
+  // through the main camera, Camera::Main), or nullptr.
   GameObject* HitTest(Vec2 screenPx) const;
   // The object the pointer went down on, while it is held (nullptr otherwise or once a scroll view
   // took the drag).
@@ -79,9 +72,6 @@ class UiSystem : public EngineSystem {
 
   World* world_;
   Vec2 screenSize_;
-  std::function<UiPointerState()> source_;
-  std::function<bool(Vec2, Vec2&)> screenToWorld_;
-  uint64_t lastFrame_ = ~0ull;
   std::vector<UiRoot*> roots_;
   std::vector<TouchHandler*> handlers_;
 
