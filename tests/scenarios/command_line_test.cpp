@@ -65,6 +65,7 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
       {"shot --frames 1 --size 8x8 --out /proc/sluice-shot.png", 1, "cannot write /proc/sluice-shot.png ("},
       // And these are good.
       {"sim --help", 0, "--seconds"},
+      {"play --frames 3 --size 54x96", 0, "video driver"},  // under the sanitizers: no leak reported either
       {scene + "--frames 0 --seed 18446744073709551615", 0, "\"seed\": 18446744073709551615"},
       {scene + "--seconds 3600e-4", 0, "\"frames\": 22"},
   };
