@@ -440,8 +440,10 @@ void PrefStore::FallBackToMemory(const std::string& why) {
     w.floatValue = e.floatValue;
     Apply(w, error);
   }
+  const std::string values =
+      kept.size() == 1 ? "the 1 value it held is" : "the " + std::to_string(kept.size()) + " values it held are";
   Log::Error("Preference store " + Quoted(was) + ": " + why + "; keeping preferences in memory for this run (" +
-             std::to_string(kept.size()) + " values read from the file are kept; later writes never reach it)");
+             values + " kept; later writes never reach the file)");
 }
 
 void PrefStore::Write(PrefWrite w) {

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -345,27 +347,32 @@ TEST_F(StoreTest, FifoInPlaceOfTheFileIsLeftAlone) {
   EXPECT_EQ(store->GetInt("a"), 2);
 }
 
-// Runs `body` as a user whom file permissions bind. Root writes a read-only file anyway, so as root the
-// body runs in a child process under the ids of "nobody", and the child's failures fail the test.
-void AsUnprivileged(const std::function<void()>& body) {
-  if (::geteuid() != 0) {
-    body();
-    return;
-  }
-  constexpr int kNobody = 65534;
+// Runs `body` in a child process, for limits and ids that must not touch the test process; the
+// child's failures fail the test.
+void InChild(const std::function<void()>& body) {
   std::fflush(nullptr);
   pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    bool dropped = ::setgid(kNobody) == 0 && ::setuid(kNobody) == 0;
-    if (dropped) body();
+    body();
     std::fflush(nullptr);
-    ::_exit(!dropped ? 3 : ::testing::Test::HasFailure() ? 1 : 0);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-  ASSERT_TRUE(WIFEXITED(status)) << "the unprivileged run crashed";
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "the unprivileged run failed (3: it could not drop root)";
+  ASSERT_TRUE(WIFEXITED(status)) << "the child process crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process failed";
+}
+
+// Runs `body` as a user whom file permissions bind: root writes a read-only file anyway, so as root it
+// runs in a child process under the ids of "nobody".
+void AsUnprivileged(const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  InChild([&] {
+    constexpr int kNobody = 65534;
+    ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot drop root";
+    body();
+  });
 }
 
 TEST_F(StoreTest, ReadOnlyFileIsReadAndWritesGoToMemory) {
@@ -394,6 +401,26 @@ TEST_F(StoreTest, ReadOnlyFileIsReadAndWritesGoToMemory) {
   });
   EXPECT_EQ(ReadBytes(File()), bytes) << "the read-only file is never changed";
   EXPECT_TRUE(Broken().empty());
+}
+
+TEST_F(StoreTest, WriteFailingLaterMovesTheRunToMemory) {
+  InChild([&] {
+    LogCapture log;
+    auto store = PrefStore::Open(dir_);
+    store->SetInt("x", 7);
+    // From here on no file of this process may grow or be written: the disk is full.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit none{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->GetInt("x"), 7) << "what was stored before is kept";
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(store->GetInt("k" + std::to_string(i), -1), i);
+    EXPECT_EQ(store->Journal().size(), 51u);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(AnyErrorNames(log, File()));
+  });
+  EXPECT_EQ(PrefStore::Open(dir_)->GetInt("x"), 7);
 }
 
 TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {
