@@ -47,7 +47,7 @@ CLI::Validator Check(std::string description, std::function<std::string(const st
 
 CLI::Validator WholeNumber(long long min, long long max) {
   std::string range = std::to_string(min) + " to " + std::to_string(max);
-  return Check("WHOLE NUMBER " + range, [=](const std::string& value) {
+  return Check(std::to_string(min) + ".." + std::to_string(max), [=](const std::string& value) {
     std::optional<long long> v = Whole(value);
     if (v && *v >= min && *v <= max) return std::string();
     return Quoted(value) + " is not a whole number from " + range;
@@ -55,7 +55,7 @@ CLI::Validator WholeNumber(long long min, long long max) {
 }
 
 CLI::Validator RunSeconds() {
-  return Check("SECONDS 0 to " + std::to_string(kMaxRunSeconds), [](const std::string& value) {
+  return Check("0.." + std::to_string(kMaxRunSeconds), [](const std::string& value) {
     char* end = nullptr;
     errno = 0;
     double v = value.empty() ? -1 : std::strtod(value.c_str(), &end);
@@ -66,7 +66,7 @@ CLI::Validator RunSeconds() {
 
 CLI::Validator SeedNumber() {
   const std::string range = "0 to " + std::to_string(std::numeric_limits<uint64_t>::max());
-  return Check("SEED " + range, [range](const std::string& value) {
+  return Check("0..2^64-1", [range](const std::string& value) {
     if (AllDigits(value)) {
       errno = 0;
       std::strtoull(value.c_str(), nullptr, 10);
@@ -80,7 +80,7 @@ uint64_t ParseSeed(const std::string& text) { return std::strtoull(text.c_str(),
 
 CLI::Validator LevelNumber() {
   const std::string range = "1 to " + std::to_string(DataPlayer::kLastLevel);
-  return Check("LEVEL " + range, [range](const std::string& value) {
+  return Check("1.." + std::to_string(DataPlayer::kLastLevel), [range](const std::string& value) {
     std::optional<long long> v = Whole(value);
     if (v && *v >= 1 && *v <= DataPlayer::kLastLevel) return std::string();
     return Quoted(value) + " is not a level number; levels are numbered " + range;
