@@ -56,9 +56,11 @@ CLI::Validator WholeNumber(long long min, long long max) {
 
 CLI::Validator RunSeconds() {
   return Check("0.." + std::to_string(kMaxRunSeconds), [](const std::string& value) {
+    // Decimal only: strtod would also take "0x10", "inf" and leading blanks.
+    const bool decimal = !value.empty() && value.find_first_not_of("0123456789.eE+-") == std::string::npos;
     char* end = nullptr;
     errno = 0;
-    double v = value.empty() ? -1 : std::strtod(value.c_str(), &end);
+    double v = decimal ? std::strtod(value.c_str(), &end) : -1;
     if (end && *end == '\0' && errno == 0 && std::isfinite(v) && v >= 0 && v <= kMaxRunSeconds) return std::string();
     return Quoted(value) + " is not a number of seconds from 0 to " + std::to_string(kMaxRunSeconds);
   });

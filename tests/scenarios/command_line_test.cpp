@@ -31,6 +31,7 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
       {scene + "--seconds 1e12", 2, "--seconds: \"1e12\" is not a number of seconds from 0 to 3600"},
       {scene + "--seconds 1e300", 2, "\"1e300\" is not a number of seconds"},
       {scene + "--seconds -1", 2, "\"-1\" is not a number of seconds"},
+      {scene + "--seconds 0x10", 2, "\"0x10\" is not a number of seconds"},
       {scene + "--frames -1", 2, "--frames: \"-1\" is not a whole number from 0 to 216000"},
       {scene + "--frames 4294967296", 2, "\"4294967296\" is not a whole number"},
       {scene + "--frames 1.5", 2, "\"1.5\" is not a whole number"},
