@@ -63,7 +63,7 @@ int RunLint(const std::vector<std::string>& paths, const std::string& assetDir) 
       std::error_code ec;
       if (fs::is_directory(p, ec)) CollectJson(p, files);
       else if (fs::exists(p, ec)) files.emplace_back(p);
-      else lines.push_back(p + ": : file not found");
+      else lines.push_back(FaultLine(p, "", "file not found"));
     }
   }
 

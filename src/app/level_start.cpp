@@ -1,9 +1,12 @@
 #include "app/level_start.h"
 
 #include <filesystem>
+#include <iterator>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "app/lint_level.h"
 #include "core/game.h"
 #include "core/map.h"
 #include "core/reference_data.h"
@@ -29,6 +32,18 @@ int MapOrderOf(const Template& tmpl) {
   return 1;
 }
 
+// Logs the fault lines (and `summary`, when given); true when there were none.
+bool Clean(const std::vector<std::string>& faults, const std::string& summary = "") {
+  if (faults.empty()) return true;
+  for (const std::string& f : faults) Log::Error(f);
+  if (!summary.empty()) Log::Error(summary);
+  return false;
+}
+
+void Append(std::vector<std::string>& to, std::vector<std::string> more) {
+  to.insert(to.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 }  // namespace
 
 bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::string& who, StartedLevel& started) {
@@ -40,17 +55,16 @@ bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::s
   PhysicsWorld::Ensure(world);  // levels are built with overlap queries and spray droplets
   world.Step(kFrameSeconds);    // the start frame: Game::Start and the other first-frame steps
 
+  // A level is refused, with lint's fault lines, when lint would find it faulty.
+  AssetLibrary& library = AssetLibrary::Current();
+  std::vector<std::string> faults;
   int mapOrder = choice.level;
   std::string name;
   if (!choice.levelTemplate.empty()) {
-    std::vector<std::string> faults;
     std::filesystem::path file = std::filesystem::absolute(choice.levelTemplate);
-    std::shared_ptr<const Template> tmpl = AssetLibrary::Current().LoadTemplateFile(file, faults);
-    for (const std::string& f : faults) Log::Error(f);
-    if (!tmpl) {
-      Log::Error(who + ": '" + choice.levelTemplate + "' is not a good level document");
-      return false;
-    }
+    std::shared_ptr<const Template> tmpl = library.LoadTemplateFile(file, faults);
+    if (tmpl) Append(faults, LevelDocumentFaults(library, file, true));
+    if (!Clean(faults, who + ": '" + choice.levelTemplate + "' is not a good level document")) return false;
     mapOrder = MapOrderOf(*tmpl);
     name = file.string();
     // The level is played as the catalogue's level of its own number, so everything keyed by the
@@ -61,14 +75,20 @@ bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::s
     catalogue->stringOfMaps[static_cast<size_t>(mapOrder - 1)] = name;
     game->referenceData = AssetRef<ReferenceData>(catalogue);
   } else {
-    const std::string* entry = game->referenceData ? game->referenceData->TemplateNameOf(mapOrder) : nullptr;
-    if (!entry) {
-      int count = game->referenceData ? game->referenceData->LevelCount() : 0;
-      Log::Error(who + ": level " + std::to_string(mapOrder) + " is not in the catalogue (levels 1 to " +
-                 std::to_string(count) + ")");
+    const ReferenceData* catalogue = game->referenceData.Get();
+    if (!catalogue) {
+      Log::Error(who + ": the scene's Game has no level catalogue (referenceData)");
       return false;
     }
-    name = *entry;
+    if (const std::string* entry = catalogue->TemplateNameOf(mapOrder)) {
+      name = *entry;
+      started.mapOrder = mapOrder;
+      started.templateName = name;
+      library.LoadTemplate(name, faults);  // the level document's own faults come first
+    }
+    Append(faults, CatalogueEntryFaults(library, *catalogue, catalogue->AssetName() + ".json", mapOrder));
+    if (faults.empty()) Append(faults, LevelDocumentFaults(library, library.FileOf(name), false));
+    if (!Clean(faults)) return false;
   }
 
   started.mapOrder = mapOrder;

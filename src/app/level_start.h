@@ -24,7 +24,8 @@ struct StartedLevel {
 // Loads the chosen level into `world`, whose game scene is loaded. `who` prefixes the errors it logs
 // ("sim: level 99 is not in the catalogue ..."). `started` is filled as soon as the level is resolved,
 // so it names the level even when LoadMap then fails. False when the scene has no Game, the level is
-// not in the catalogue, the document is bad or the map did not load.
+// not in the catalogue, the level fails lint's level checks (app/lint_level.h; their fault lines are
+// logged) or the map did not load.
 bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::string& who, StartedLevel& started);
 
 }  // namespace sluice

@@ -1,8 +1,12 @@
 // Lint checks of the level spine:
 // - every name in a level catalogue (a ReferenceData document) names a level template whose Map
 //   carries the level's number, as does its mission set;
+// - every template under levels/ of the root, or in a folder named levels outside it, has a Map at
+//   its root;
 // - every level template (an object template with a Map at its root) stores its seven collections
 //   exactly as the start step would collect them from its subtree.
+
+#include "app/lint_level.h"
 
 #include <filesystem>
 #include <memory>
@@ -58,59 +62,90 @@ class ScratchLevel {
   Map* map_ = nullptr;
 };
 
-void CheckStoredCollections(AssetLibrary& library, const fs::path& file, std::vector<std::string>& faults) {
+}  // namespace
+
+std::vector<std::string> LevelDocumentFaults(AssetLibrary& library, const fs::path& file, bool requireMap) {
+  std::vector<std::string> faults;
   std::vector<std::string> ignored;  // a bad document is reported by its own validation
   std::shared_ptr<const Template> tmpl = library.LoadTemplateFile(file, ignored);
-  if (!tmpl) return;
+  if (!tmpl || tmpl->IsScene()) return faults;
   int index = MapComponentIndex(*tmpl);
-  if (index < 0) return;
+  if (index < 0) {
+    if (requireMap)
+      faults.push_back(FaultLine(DisplayName(library, file), "/components",
+                                 "a level document needs a Map component at its root"));
+    return faults;
+  }
   ScratchLevel level(library, *tmpl);
-  if (!level.map()) return;
-  const std::string where = DisplayName(library, file) + ": /components/" + std::to_string(index) + "/Map/";
+  if (!level.map()) return faults;
+  const std::string where = "/components/" + std::to_string(index) + "/Map/";
   for (const std::string& fault : level.map()->StoredCollectionFaults()) {
     size_t colon = fault.find(": ");
-    faults.push_back(where + fault.substr(0, colon) + ": stored collection disagrees with the level's subtree (" +
-                     fault.substr(colon + 2) + ")");
+    faults.push_back(FaultLine(DisplayName(library, file), where + fault.substr(0, colon),
+                               "stored collection disagrees with the level's subtree (" +
+                                   fault.substr(colon + 2) + ")"));
   }
+  return faults;
 }
+
+std::vector<std::string> CatalogueEntryFaults(AssetLibrary& library, const ReferenceData& catalogue,
+                                              const std::string& catalogueFile, int level) {
+  std::vector<std::string> faults;
+  const std::string* found = catalogue.TemplateNameOf(level);
+  if (!found) {
+    faults.push_back(FaultLine(catalogueFile, "/fields/stringOfMaps",
+                               "level " + std::to_string(level) + " is not in the catalogue (levels 1 to " +
+                                   std::to_string(catalogue.LevelCount()) + ")"));
+    return faults;
+  }
+  const std::string& entry = *found;
+  const std::string at = "/fields/stringOfMaps/" + std::to_string(level - 1);
+  auto fault = [&](const std::string& reason) { faults.push_back(FaultLine(catalogueFile, at, reason)); };
+  std::vector<std::string> templateFaults;
+  std::shared_ptr<const Template> tmpl = library.LoadTemplate(entry, templateFaults);
+  if (!tmpl) {
+    fault("level " + std::to_string(level) + " names '" + entry + "', which is not a good level template");
+    return faults;
+  }
+  if (MapComponentIndex(*tmpl) < 0) {
+    fault("'" + entry + "' has no Map at its root");
+    return faults;
+  }
+  ScratchLevel copy(library, *tmpl);
+  Map* map = copy.map();
+  if (!map) return faults;
+  if (map->mapOrder != level)
+    fault("'" + entry + "' is level " + std::to_string(level) + " but its Map's mapOrder is " +
+          std::to_string(map->mapOrder));
+  if (!map->inGameMission)
+    fault("'" + entry + "' has no mission set (inGameMission)");
+  else if (map->inGameMission->mapOrder != level)
+    fault("'" + entry + "' is level " + std::to_string(level) + " but its mission set's mapOrder is " +
+          std::to_string(map->inGameMission->mapOrder));
+  else if (map->inGameMission->inGameMissions.size() != InGameMissionController::kMissionCount)
+    fault("'" + entry + "' has a mission set of " + std::to_string(map->inGameMission->inGameMissions.size()) +
+          " missions, not " + std::to_string(InGameMissionController::kMissionCount));
+  return faults;
+}
+
+namespace {
 
 void CheckCatalogue(AssetLibrary& library, const fs::path& file, std::vector<std::string>& faults) {
   std::string name = library.NameOfFile(file);
   if (name.empty()) return;
   std::vector<std::string> ignored;
-  std::shared_ptr<DataAsset> asset = library.LoadAsset(name, ignored);
-  auto catalogue = std::dynamic_pointer_cast<ReferenceData>(asset);
+  auto catalogue = std::dynamic_pointer_cast<ReferenceData>(library.LoadAsset(name, ignored));
   if (!catalogue) return;
-  const std::string where = name + ".json: /fields/stringOfMaps/";
-  for (int level = 1; level <= catalogue->LevelCount(); ++level) {
-    const std::string& entry = *catalogue->TemplateNameOf(level);
-    const std::string at = where + std::to_string(level - 1) + ": ";
-    std::vector<std::string> templateFaults;
-    std::shared_ptr<const Template> tmpl = library.LoadTemplate(entry, templateFaults);
-    if (!tmpl) {
-      faults.push_back(at + "level " + std::to_string(level) + " names '" + entry + "', which is not a good level template");
-      continue;
-    }
-    int index = MapComponentIndex(*tmpl);
-    if (index < 0) {
-      faults.push_back(at + "'" + entry + "' has no Map at its root");
-      continue;
-    }
-    ScratchLevel copy(library, *tmpl);
-    Map* map = copy.map();
-    if (!map) continue;
-    if (map->mapOrder != level)
-      faults.push_back(at + "'" + entry + "' is level " + std::to_string(level) + " but its Map's mapOrder is " +
-                       std::to_string(map->mapOrder));
-    if (!map->inGameMission)
-      faults.push_back(at + "'" + entry + "' has no mission set (inGameMission)");
-    else if (map->inGameMission->mapOrder != level)
-      faults.push_back(at + "'" + entry + "' is level " + std::to_string(level) + " but its mission set's mapOrder is " +
-                       std::to_string(map->inGameMission->mapOrder));
-    else if (map->inGameMission->inGameMissions.size() != InGameMissionController::kMissionCount)
-      faults.push_back(at + "'" + entry + "' has a mission set of " +
-                       std::to_string(map->inGameMission->inGameMissions.size()) + " missions, not 3");
-  }
+  for (int level = 1; level <= catalogue->LevelCount(); ++level)
+    for (std::string& f : CatalogueEntryFaults(library, *catalogue, name + ".json", level))
+      faults.push_back(std::move(f));
+}
+
+// A level document by its place: under levels/ of the root, or in a folder named levels outside it.
+bool IsLevelFile(AssetLibrary& library, const fs::path& file) {
+  std::string name = library.NameOfFile(file);
+  if (!name.empty()) return name.rfind("levels/", 0) == 0;
+  return fs::absolute(file).parent_path().filename() == "levels";
 }
 
 // Files under these folders of the root are data of other formats, not documents.
@@ -124,7 +159,8 @@ LintCheck levels{"levels", [](AssetLibrary& library, const std::vector<fs::path>
   for (const fs::path& file : files) {
     if (IsDataFile(library, file)) continue;
     CheckCatalogue(library, file, faults);
-    CheckStoredCollections(library, file, faults);
+    for (std::string& f : LevelDocumentFaults(library, file, IsLevelFile(library, file)))
+      faults.push_back(std::move(f));
   }
   return faults;
 }};

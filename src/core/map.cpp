@@ -9,8 +9,11 @@
 #include "engine/render/tube_mesh.h"
 #include "engine/world.h"
 #include "hints/hint_parameter.h"
+#include "progress/data_player.h"
 #include "liquid/overlap.h"
 #include "liquid/trigger_tank.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "pipes/gameplay_controller.h"
 #include "pipes/im_moveable_pipe.h"
@@ -248,6 +251,7 @@ std::vector<std::string> Map::StoredCollectionFaults() const {
 
 void Map::Fields(FieldTable<Map>& t) {
   t.Field("inGameMission", &Map::inGameMission).Field("isBuilding", &Map::isBuilding).Field("mapOrder", &Map::mapOrder)
+      .Range(0, DataPlayer::kLastLevel)
       .Field("waterMouths", &Map::waterMouths).Field("imMoveablePipes", &Map::imMoveablePipes)
       .Field("moveablePipes", &Map::moveablePipes).Field("imMouths", &Map::imMouths)
       .Field("triggerTanks", &Map::triggerTanks).Field("player", &Map::player).Field("enemys", &Map::enemys);

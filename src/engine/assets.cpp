@@ -315,7 +315,7 @@ AssetLibrary::Entry& AssetLibrary::Load(const std::string& key, const std::strin
     // Bad data must never take the game down; this is only a net under the compiler's own checks.
     e.tmpl.reset();
     e.asset.reset();
-    e.faults.push_back(display + ": : cannot be loaded: " + ex.what());
+    e.faults.push_back(FaultLine(display, "", std::string("cannot be loaded: ") + ex.what()));
   }
   loading_.pop_back();
   e.done = true;
@@ -371,7 +371,12 @@ bool AssetLibrary::ResolveLayer(const std::string& name, int& layer, std::string
     layersRead_ = true;
     std::string text;
     if (ReadFile(root_ / "config" / "physics.json", text)) {
-      auto j = nlohmann::json::parse(text, nullptr, false);
+      // Values nested too deep are dropped while parsing (nothing here reads below the second level):
+      // a deep tree would overflow the stack when it is destroyed.
+      auto shallow = [](int depth, nlohmann::json::parse_event_t, nlohmann::json&) {
+        return depth < static_cast<int>(kMaxDocumentDepth);
+      };
+      auto j = nlohmann::json::parse(text, shallow, false);
       if (j.is_object() && j.contains("layers")) {
         const auto& l = j["layers"];
         if (l.is_array()) {
@@ -435,11 +440,11 @@ std::shared_ptr<DataAsset> AssetLibrary::LoadAsset(std::string_view raw, std::ve
 
 bool AssetLibrary::Usable(const Entry& e, const std::string& key, const std::string& display, bool wantAsset,
                           std::vector<std::string>& faults) const {
-  if (!e.done) faults.push_back(display + ": : " + Cycle(key));
-  else if (e.missing) faults.push_back(display + ": : file not found");
+  if (!e.done) faults.push_back(FaultLine(display, "", Cycle(key)));
+  else if (e.missing) faults.push_back(FaultLine(display, "", "file not found"));
   else if (!e.faults.empty()) faults.insert(faults.end(), e.faults.begin(), e.faults.end());
   else if ((e.kind == DocumentKind::Asset) != wantAsset)
-    faults.push_back(display + (wantAsset ? ": : a template, not a data asset" : ": : a data asset, not a template"));
+    faults.push_back(FaultLine(display, "", wantAsset ? "a template, not a data asset" : "a data asset, not a template"));
   else return true;
   return false;
 }
@@ -461,7 +466,7 @@ std::vector<std::string> AssetLibrary::Validate(const fs::path& file) {
   std::string key = "file:" + fs::absolute(file, ec).lexically_normal().string();
   std::string display = file.string();
   Entry& e = Load(key, display, file, display);
-  if (e.missing) faults.push_back(display + ": : file not found");
+  if (e.missing) faults.push_back(FaultLine(display, "", "file not found"));
   else faults = e.faults;
   return faults;
 }

@@ -123,6 +123,19 @@ class Template {
 
 // ---- parsing and compiling (used by the asset library) ----
 
+// Deepest nesting of JSON values a document may have (the top-level value is level 1). Deeper
+// documents are refused while parsing, before the deep value exists; real documents stay below 30.
+inline constexpr size_t kMaxDocumentDepth = 256;
+// Deepest nesting of objects in a template, prefab instances expanded (a root is level 1).
+inline constexpr size_t kMaxObjectDepth = 128;
+// Most components one object may carry (a prefab's and its instance's together). Real objects carry
+// a handful; physics costs grow with the square of the colliders that overlap on one body.
+inline constexpr size_t kMaxComponentsPerObject = 256;
+
+// One fault line, `FILE: JSON-POINTER: reason`, with control characters in any part written as
+// escapes (`\n`, `\u0001`), so that a fault is always exactly one line.
+std::string FaultLine(std::string_view file, std::string_view pointer, std::string_view reason);
+
 // A parsed JSON document; opaque outside the loader (document_*.cpp).
 class ParsedDocument;
 

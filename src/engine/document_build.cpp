@@ -21,6 +21,18 @@ using namespace document_detail;
 
 namespace {
 
+// The numbers an object's transform keys accept.
+const FieldRange kPositionRange{-kWorldExtent, kWorldExtent};
+const FieldRange kRotationRange{-kMaxRotationDegrees, kMaxRotationDegrees};
+const FieldRange kScaleRange{-kMaxScale, kMaxScale};
+
+// Levels of objects below and including `node`.
+size_t DepthOf(const TemplateNode& node) {
+  size_t below = 0;
+  for (auto& child : node.children) below = std::max(below, DepthOf(child));
+  return below + 1;
+}
+
 std::string Quote(const std::string& path) { return path.empty() ? "the root object" : "'" + path + "'"; }
 std::string ObjectAt(const std::string& path) { return path.empty() ? "the root object" : "object '" + path + "'"; }
 
@@ -216,6 +228,12 @@ void TemplateCompiler::CompileNode(const Json& j, const std::string& ptr, const 
     Fault(ptr, "expected an object (a scene object), got " + Describe(j));
     return;
   }
+  const std::string tooDeep = "objects nested deeper than " + std::to_string(kMaxObjectDepth) + " levels";
+  if (path.size() > kMaxObjectDepth) {
+    Fault(ptr, tooDeep);
+    broken_.insert(path);
+    return;
+  }
   bool instance = false;
   if (auto it = j.find("prefab"); it != j.end()) {
     std::string kp = Ptr(ptr, "prefab");
@@ -231,6 +249,9 @@ void TemplateCompiler::CompileNode(const Json& j, const std::string& ptr, const 
         broken_.insert(path);
       } else if (link.tmpl->IsScene()) {
         Fault(kp, "'" + name + "' is a scene; a prefab must be an object template");
+        broken_.insert(path);
+      } else if (path.size() - 1 + DepthOf(link.tmpl->Roots()[0]) > kMaxObjectDepth) {
+        Fault(kp, tooDeep + " (with the objects of '" + name + "')");
         broken_.insert(path);
       } else {
         out = link.tmpl->Roots()[0];
@@ -297,16 +318,16 @@ bool TemplateCompiler::NodeKey(const std::string& key, const Json& v, const std:
     if (v.is_boolean()) out.active = v.get<bool>();
     else Fault(kp, "expected true or false, got " + Describe(v));
   } else if (key == "position") {
-    Vector(v, kp, out.position, 0, "expected [x, y, z] or [x, y]");
+    Vector(v, kp, out.position, 0, "expected [x, y, z] or [x, y]", &kPositionRange);
   } else if (key == "rotation") {
-    if (v.is_number()) out.rotation = {0, 0, v.get<float>()};
-    else Vector(v, kp, out.rotation, 0, "expected degrees about z, or [x, y, z]");
+    if (!v.is_number()) Vector(v, kp, out.rotation, 0, "expected degrees about z, or [x, y, z]", &kRotationRange);
+    else if (InRange(v, kp, true, &kRotationRange)) out.rotation = {0, 0, v.get<float>()};
   } else if (key == "scale") {
-    if (v.is_number()) {
+    if (!v.is_number()) {
+      Vector(v, kp, out.scale, 1, "expected a number, [x, y, z] or [x, y]", &kScaleRange);
+    } else if (InRange(v, kp, true, &kScaleRange)) {
       float s = v.get<float>();
       out.scale = {s, s, s};
-    } else {
-      Vector(v, kp, out.scale, 1, "expected a number, [x, y, z] or [x, y]");
     }
   } else {
     return false;
@@ -318,6 +339,10 @@ void TemplateCompiler::CompileComponents(const Json& v, const std::string& kp, s
   if (!v.is_array()) {
     Fault(kp, "expected an array of components, got " + Describe(v));
     return;
+  }
+  if (out.size() + v.size() > kMaxComponentsPerObject) {
+    Fault(kp, std::to_string(out.size() + v.size()) + " components on one object (at most " +
+                  std::to_string(kMaxComponentsPerObject) + ")");
   }
   for (size_t i = 0; i < v.size(); ++i) {
     const Json& item = v[i];

@@ -62,7 +62,7 @@ class TemplateCompiler {
  private:
   bool Failed() const { return faults_.size() > start_; }
   void Fault(const std::string& pointer, const std::string& reason) {
-    faults_.push_back(file_ + ": " + pointer + ": " + reason);
+    faults_.push_back(FaultLine(file_, pointer, reason));
   }
   void AddFaults(const std::vector<std::string>& more);
 
@@ -85,11 +85,16 @@ class TemplateCompiler {
   // ---- fields and values (document_values.cpp) ----
   void CompileFields(const RecordInfo& rec, const std::string& typeName, const Json& obj, const std::string& ptr,
                      std::vector<FieldValue>& out, bool* enabled);
-  bool CompileValue(const TypeInfo* t, const Json& j, const std::string& ptr, DocValue& out);
+  // `range`: the field's declared range, for the numbers of the value (null: none).
+  bool CompileValue(const TypeInfo* t, const Json& j, const std::string& ptr, DocValue& out,
+                    const FieldRange* range = nullptr);
   bool Mistyped(const std::string& ptr, const std::string& expected, const Json& j);
   bool Number(const Json& j, const std::string& ptr, double& out);
-  // [x, y] (z from `z`) or [x, y, z].
-  bool Vector(const Json& v, const std::string& kp, Vec3& out, float z, const char* expected);
+  // Whether the number `j` fits float's range (when `asFloat`) and `range` (when given); a fault if not.
+  bool InRange(const Json& j, const std::string& ptr, bool asFloat, const FieldRange* range);
+  // [x, y] (z from `z`) or [x, y, z], each number within float's range and `range`.
+  bool Vector(const Json& v, const std::string& kp, Vec3& out, float z, const char* expected,
+              const FieldRange* range = nullptr);
   bool CompileColor(const Json& j, const std::string& ptr, Color& out);
   // {"<key>": "name"}
   bool NamedLink(const Json& j, const std::string& ptr, const char* key, std::string& name);

@@ -160,7 +160,7 @@ void TemplateCompiler::CompileFields(const RecordInfo& rec, const std::string& t
     }
     FieldValue fv;
     fv.field = field;
-    if (CompileValue(field->type, value, kp, fv.value)) out.push_back(std::move(fv));
+    if (CompileValue(field->type, value, kp, fv.value, &field->range)) out.push_back(std::move(fv));
   }
 }
 
@@ -175,7 +175,21 @@ bool TemplateCompiler::Number(const Json& j, const std::string& ptr, double& out
   return true;
 }
 
-bool TemplateCompiler::Vector(const Json& v, const std::string& kp, Vec3& out, float z, const char* expected) {
+bool TemplateCompiler::InRange(const Json& j, const std::string& ptr, bool asFloat, const FieldRange* range) {
+  double v = j.get<double>();
+  if (asFloat && !(std::fabs(v) <= std::numeric_limits<float>::max())) {
+    Fault(ptr, j.dump() + " is out of range for float");
+    return false;
+  }
+  if (range && !range->Contains(v)) {
+    Fault(ptr, j.dump() + " is out of range (" + range->Describe() + ")");
+    return false;
+  }
+  return true;
+}
+
+bool TemplateCompiler::Vector(const Json& v, const std::string& kp, Vec3& out, float z, const char* expected,
+                              const FieldRange* range) {
   if (!v.is_array() || v.size() < 2 || v.size() > 3) {
     Fault(kp, std::string(expected) + ", got " + Describe(v));
     return false;
@@ -186,6 +200,8 @@ bool TemplateCompiler::Vector(const Json& v, const std::string& kp, Vec3& out, f
     if (!v[i].is_number()) {
       Fault(Ptr(kp, i), "expected a number, got " + Describe(v[i]));
       ok = false;
+    } else if (!InRange(v[i], Ptr(kp, i), true, range)) {
+      ok = false;
     } else {
       c[i] = v[i].get<float>();
     }
@@ -194,7 +210,8 @@ bool TemplateCompiler::Vector(const Json& v, const std::string& kp, Vec3& out, f
   return ok;
 }
 
-bool TemplateCompiler::CompileValue(const TypeInfo* t, const Json& j, const std::string& ptr, DocValue& out) {
+bool TemplateCompiler::CompileValue(const TypeInfo* t, const Json& j, const std::string& ptr, DocValue& out,
+                                    const FieldRange* range) {
   using K = DocValue::Kind;
   switch (t->kind) {
     case FieldKind::Bool:
@@ -223,13 +240,14 @@ bool TemplateCompiler::CompileValue(const TypeInfo* t, const Json& j, const std:
         Fault(ptr, j.dump() + " is out of range for int");
         return false;
       }
+      if (!InRange(j, ptr, false, range)) return false;
       out.kind = K::Int;
       out.integer = v;
       return true;
     }
     case FieldKind::Float:
     case FieldKind::Double:
-      if (!Number(j, ptr, out.number)) return false;
+      if (!Number(j, ptr, out.number) || !InRange(j, ptr, t->kind == FieldKind::Float, range)) return false;
       out.kind = K::Number;
       return true;
     case FieldKind::String:
@@ -249,11 +267,11 @@ bool TemplateCompiler::CompileValue(const TypeInfo* t, const Json& j, const std:
     }
     case FieldKind::Vec2:
       if (!j.is_array() || j.size() != 2) return Mistyped(ptr, "[x, y]", j);
-      if (!Vector(j, ptr, out.vec, 0, "expected [x, y]")) return false;
+      if (!Vector(j, ptr, out.vec, 0, "expected [x, y]", range)) return false;
       out.kind = K::Vec;
       return true;
     case FieldKind::Vec3:
-      if (!Vector(j, ptr, out.vec, 0, "expected [x, y, z] or [x, y]")) return false;
+      if (!Vector(j, ptr, out.vec, 0, "expected [x, y, z] or [x, y]", range)) return false;
       out.kind = K::Vec;
       return true;
     case FieldKind::Color:
@@ -307,7 +325,7 @@ bool TemplateCompiler::CompileValue(const TypeInfo* t, const Json& j, const std:
       bool ok = true;
       out.kind = K::List;
       out.items.resize(j.size());
-      for (size_t i = 0; i < j.size(); ++i) ok = CompileValue(t->element, j[i], Ptr(ptr, i), out.items[i]) && ok;
+      for (size_t i = 0; i < j.size(); ++i) ok = CompileValue(t->element, j[i], Ptr(ptr, i), out.items[i], range) && ok;
       return ok;
     }
   }
@@ -333,7 +351,7 @@ bool TemplateCompiler::CompileColor(const Json& j, const std::string& ptr, Color
   bool ok = true;
   for (size_t i = 0; i < j.size(); ++i) {
     double d = 0;
-    if (Number(j[i], Ptr(ptr, i), d)) c[i] = static_cast<float>(d);
+    if (Number(j[i], Ptr(ptr, i), d) && InRange(j[i], Ptr(ptr, i), true, nullptr)) c[i] = static_cast<float>(d);
     else ok = false;
   }
   if (ok) out = {c[0], c[1], c[2], c[3]};

@@ -1,6 +1,25 @@
 #include "engine/reflect.h"
 
+#include <sstream>
+
 namespace sluice {
+
+namespace {
+std::string Number(double v) {
+  std::ostringstream s;
+  s << v;
+  return s.str();
+}
+}  // namespace
+
+std::string FieldRange::Describe() const {
+  const bool low = min > -std::numeric_limits<double>::infinity();
+  const bool high = max < std::numeric_limits<double>::infinity();
+  std::string from = low ? (minExcluded ? "above " : "at least ") + Number(min) : "";
+  if (!high) return from;
+  if (!low) return "at most " + Number(max);
+  return minExcluded ? from + ", up to " + Number(max) : Number(min) + " to " + Number(max);
+}
 
 TypeRegistry& TypeRegistry::Get() {
   static TypeRegistry registry;

@@ -23,7 +23,9 @@
 // A derived type inherits its base's fields when its Fields calls the base's, which must then be a
 // template over the table's type: `template <class S> static void Fields(FieldTable<S>& t)`.
 
+#include <cassert>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -156,11 +158,35 @@ struct TypeInfo {
   void (*assignTemplate)(void* field, std::shared_ptr<const Template> t) = nullptr;
 };
 
+// ---- ranges of numbers ----
+
+// The numbers a field accepts from documents: every number of the field (the field itself, each
+// component of a Vec2 / Vec3, each element of a list of numbers) lies within [min, max], or within
+// (min, max] when minExcluded. Documents giving another number are refused. Float storage (float,
+// Vec2, Vec3, Color) accepts only numbers within float's range whatever the field's range.
+struct FieldRange {
+  double min = -std::numeric_limits<double>::infinity();
+  double max = std::numeric_limits<double>::infinity();
+  bool minExcluded = false;
+  bool Contains(double v) const { return (minExcluded ? v > min : v >= min) && v <= max; }
+  // "0 to 100", "above 0, up to 100", "at least 0".
+  std::string Describe() const;
+};
+
+// Bounds that field tables and the object keys of documents share. They are far beyond any
+// authored value and keep the physics and rendering arithmetic finite.
+inline constexpr double kWorldExtent = 1e5;           // |coordinate| of a position, offset or point
+inline constexpr double kMaxShapeSize = 1e4;          // a shape's size or radius, world units
+inline constexpr double kMaxScale = 1e4;              // |scale factor| on any axis
+inline constexpr double kMaxRotationDegrees = 36000;  // |angle|: a hundred turns
+inline constexpr double kMaxDrag = 1e4;               // linear or angular drag of a body, 1/s
+
 struct FieldInfo {
   std::string name;
   const TypeInfo* type;
   // Address of the field inside an object of the table's type.
   std::function<void*(void* self)> address;
+  FieldRange range;  // unbounded unless the table declares one
 };
 
 struct RecordInfo {
@@ -187,9 +213,14 @@ class FieldTable {
     static_assert(std::is_base_of_v<C, T> || std::is_same_v<C, T>);
     info_.fields.push_back(FieldInfo{name, TypeOf<M>(), [member](void* self) -> void* {
                                        return &(static_cast<T*>(self)->*member);
-                                     }});
+                                     },
+                                     FieldRange{}});
     return *this;
   }
+  // Limits the field declared last to min <= x <= max (see FieldRange).
+  FieldTable& Range(double min, double max) { return Limit({min, max, false}); }
+  // Limits the field declared last to min < x <= max: a size or mass that must not be zero.
+  FieldTable& RangeAbove(double min, double max) { return Limit({min, max, true}); }
   // A hook run after loading (fields and references set), before the object is awoken.
   FieldTable& AfterLoad(void (T::*fn)()) {
     info_.afterLoad = [fn](void* self) { (static_cast<T*>(self)->*fn)(); };
@@ -197,6 +228,11 @@ class FieldTable {
   }
 
  private:
+  FieldTable& Limit(FieldRange range) {
+    assert(!info_.fields.empty() && "declare the field before its range");
+    info_.fields.back().range = range;
+    return *this;
+  }
   RecordInfo& info_;
 };
 

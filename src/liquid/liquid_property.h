@@ -20,9 +20,11 @@ class LiquidProperty : public DataAsset {
   float forceMultiplier = 1;
 
   static void Fields(FieldTable<LiquidProperty>& t) {
+    constexpr double kMaxForceMultiplier = 1e4;
     t.Field("stringName", &LiquidProperty::stringName).Field("liqid_Type", &LiquidProperty::liqid_Type)
-        .Field("scale", &LiquidProperty::scale).Field("drag", &LiquidProperty::drag)
-        .Field("forceMultiplier", &LiquidProperty::forceMultiplier);
+        .Field("scale", &LiquidProperty::scale).RangeAbove(0, kMaxScale)
+        .Field("drag", &LiquidProperty::drag).Range(0, kMaxDrag)
+        .Field("forceMultiplier", &LiquidProperty::forceMultiplier).Range(-kMaxForceMultiplier, kMaxForceMultiplier);
   }
 };
 

@@ -26,7 +26,9 @@ class WaterPool : public Knamespace::Singleton<WaterPool> {
     TemplateRef waterTemplate;  // the droplet template (carries a GiotNuoc)
     int size = 0;
     static void Fields(FieldTable<Pool>& t) {
-      t.Field("tag", &Pool::tag).Field("waterTemplate", &Pool::waterTemplate).Field("size", &Pool::size);
+      constexpr int kMaxPoolSize = 100000;  // droplets made up front
+      t.Field("tag", &Pool::tag).Field("waterTemplate", &Pool::waterTemplate)
+          .Field("size", &Pool::size).Range(0, kMaxPoolSize);
     }
   };
   std::vector<Pool> pools;

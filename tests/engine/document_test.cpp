@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/run_sluice.h"
+#include "support/temp_root.h"
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -165,27 +166,7 @@ class DocProbe : public Component {
 std::vector<std::string>* DocProbe::calls = nullptr;
 SLUICE_REGISTER_COMPONENT(DocProbe);
 
-// A fresh asset root in the temporary folder, removed afterwards.
-class TempRoot {
- public:
-  TempRoot() {
-    static int counter = 0;
-    path_ = fs::temp_directory_path() /
-            ("sluice_document_test_" + std::to_string(::getpid()) + "_" + std::to_string(++counter));
-    fs::remove_all(path_);
-    fs::create_directories(path_);
-  }
-  ~TempRoot() { fs::remove_all(path_); }
-  void Write(const std::string& name, const std::string& text) const {
-    fs::path file = path_ / name;
-    fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary) << text;
-  }
-  const fs::path& Path() const { return path_; }
-
- private:
-  fs::path path_;
-};
+using testing_support::TempRoot;
 
 class DocumentTest : public ::testing::Test {
  protected:

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/assets.h"
@@ -42,27 +47,27 @@ class SoundTest : public ::testing::Test {
 };
 
 TEST_F(SoundTest, OneShotsPlayTheirClipOnlyWithSoundOn) {
-  using Play = void (SoundAndMusicController::*)();
+  using C = SoundAndMusicController;
   const struct {
-    Play play;
+    void (*play)(C&);
     const char* clip;
   } cases[] = {
-      {&SoundAndMusicController::PlayClick, "clip_UI_Button"},
-      {&SoundAndMusicController::PlayWin, "clip_UI_Win"},
-      {&SoundAndMusicController::PlayLose, "clip_UI_Lose"},
-      {&SoundAndMusicController::PlayConnectPipe, "clip_IG_Connect"},
-      {&SoundAndMusicController::PlayDisconnectPipe, "clip_IG_Disconnect"},
-      {&SoundAndMusicController::PlayTounchGlass, "clip_IG_tounchGlass"},
-      {&SoundAndMusicController::PlayCollectStar, "clip_UI_CollectStar"},
-      {&SoundAndMusicController::PlayCollectCoin, "clip_UI_CollectCoin"},
+      {[](C& c) { c.PlayClick(); }, "clip_UI_Button"},
+      {[](C& c) { c.PlayWin(); }, "clip_UI_Win"},
+      {[](C& c) { c.PlayLose(); }, "clip_UI_Lose"},
+      {[](C& c) { c.PlayConnectPipe(); }, "clip_IG_Connect"},
+      {[](C& c) { c.PlayDisconnectPipe(); }, "clip_IG_Disconnect"},
+      {[](C& c) { c.PlayTounchGlass(); }, "clip_IG_tounchGlass"},
+      {[](C& c) { c.PlayCollectStar(); }, "clip_UI_CollectStar"},
+      {[](C& c) { c.PlayCollectCoin(); }, "clip_UI_CollectCoin"},
   };
   for (const auto& c : cases) {
     DataPlayer::SetSound(false);
-    (controller_->*c.play)();
+    c.play(*controller_);
     EXPECT_FALSE(sound_->IsPlaying()) << c.clip << " with Sound off";
 
     DataPlayer::SetSound(true);
-    (controller_->*c.play)();
+    c.play(*controller_);
     EXPECT_TRUE(sound_->IsPlaying()) << c.clip;
     // The clip's length tells which clip sounds: it stops exactly when that clip ends.
     const double length = AudioClip::Named(c.clip).Length();
@@ -156,6 +161,33 @@ TEST(SoundScene, GameSceneBindsTheControllerToItsSourcesAndClips) {
   EXPECT_TRUE(c->soundBox->IsPlaying());
   EXPECT_EQ(c->clip_UI_Win, audio::ClipId::Win);
   EXPECT_EQ(c->clip_IG_tounchGlass, audio::ClipId::TouchGlass);
+}
+
+TEST(SoundScene, DocumentsNameClipsExactly) {
+  namespace fs = std::filesystem;
+  const fs::path root = fs::temp_directory_path() / ("sluice_sound_test_" + std::to_string(::getpid()));
+  fs::remove_all(root);
+  fs::create_directories(root / "prefabs");
+  std::ofstream(root / "prefabs/Good.json")
+      << R"({ "components": [ { "SoundAndMusicController": { "clip_UI_Win": "clip_UI_Lose" } } ] })";
+  std::ofstream(root / "prefabs/Bad.json")
+      << R"({ "components": [ { "SoundAndMusicController": { "clip_UI_Win": "clip_UI_win" } } ] })";
+  AssetLibrary library(root);
+  World world;
+  std::vector<std::string> faults;
+
+  GameObject* good = library.Instantiate("prefabs/Good");
+  ASSERT_NE(good, nullptr);
+  EXPECT_EQ(good->GetComponent<SoundAndMusicController>()->clip_UI_Win, audio::ClipId::Lose);
+
+  EXPECT_EQ(library.LoadTemplate("prefabs/Bad", faults), nullptr);
+  ASSERT_EQ(faults.size(), 1u);
+  EXPECT_EQ(faults[0].rfind("prefabs/Bad.json: /components/0/SoundAndMusicController/clip_UI_Win: unknown ClipId "
+                            "'clip_UI_win'",
+                            0),
+            0u)
+      << faults[0];
+  fs::remove_all(root);
 }
 
 class VibrationTest : public ::testing::Test {

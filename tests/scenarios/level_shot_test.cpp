@@ -112,7 +112,9 @@ TEST(LevelShotCommand, WritesThePngOrRefusesAnUnknownLevel) {
   std::filesystem::remove(out);
   auto [refused, why] = run("--level 99");
   EXPECT_EQ(refused, 1) << why;
-  EXPECT_NE(why.find("shot: level 99 is not in the catalogue (levels 1 to 3)"), std::string::npos) << why;
+  EXPECT_NE(why.find("data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)"),
+            std::string::npos)
+      << why;
   EXPECT_FALSE(std::filesystem::exists(out));
 }
 

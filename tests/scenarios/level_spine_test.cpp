@@ -21,6 +21,8 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "liquid/giot_nuoc.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "liquid/water_pool.h"
 #include "pipes/gameplay_controller.h"
@@ -165,7 +167,7 @@ TEST(SimLevel, TemplateOutsideTheCatalogueAndRefusedRuns) {
   EXPECT_EQ(missing.exitCode, 1);
   std::optional<JsonValue> refused = JsonValue::Parse(missing.out);
   ASSERT_TRUE(refused);
-  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "sim: level 99 is not in the catalogue (levels 1 to 3)");
+  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)");
   EXPECT_EQ((*refused)["outcome"].AsString(), "none");
 }
 

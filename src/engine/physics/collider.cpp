@@ -94,7 +94,7 @@ void CircleCollider::BuildPieces(std::vector<ShapePiece>& out) const {
 
 void CircleCollider::Fields(FieldTable<CircleCollider>& t) {
   Collider::Fields(t);
-  t.Field("radius", &CircleCollider::radius_);
+  t.Field("radius", &CircleCollider::radius_).RangeAbove(0, kMaxShapeSize);
 }
 
 // ---- BoxCollider ----
@@ -121,7 +121,7 @@ void BoxCollider::BuildPieces(std::vector<ShapePiece>& out) const {
 
 void BoxCollider::Fields(FieldTable<BoxCollider>& t) {
   Collider::Fields(t);
-  t.Field("size", &BoxCollider::size_);
+  t.Field("size", &BoxCollider::size_).RangeAbove(0, kMaxShapeSize);
 }
 
 // ---- CapsuleCollider ----
@@ -174,8 +174,8 @@ void CapsuleCollider::BuildPieces(std::vector<ShapePiece>& out) const {
 
 void CapsuleCollider::Fields(FieldTable<CapsuleCollider>& t) {
   Collider::Fields(t);
-  t.Field("radius", &CapsuleCollider::radius_)
-      .Field("height", &CapsuleCollider::height_)
+  t.Field("radius", &CapsuleCollider::radius_).RangeAbove(0, kMaxShapeSize)
+      .Field("height", &CapsuleCollider::height_).RangeAbove(0, kMaxShapeSize)
       .Field("direction", &CapsuleCollider::direction_);
 }
 
@@ -203,7 +203,7 @@ void PolygonCollider::BuildPieces(std::vector<ShapePiece>& out) const {
 
 void PolygonCollider::Fields(FieldTable<PolygonCollider>& t) {
   Collider::Fields(t);
-  t.Field("points", &PolygonCollider::points_);
+  t.Field("points", &PolygonCollider::points_).Range(-kWorldExtent, kWorldExtent);
 }
 
 SLUICE_REGISTER_COMPONENT(CircleCollider);

@@ -77,10 +77,11 @@ class Collider : public Component {
 
   template <class S>
   static void Fields(FieldTable<S>& t) {
+    constexpr double kMaxContactCoefficient = 1e3;  // friction, bounciness
     t.Field("isTrigger", &Collider::isTrigger_)
-        .Field("offset", &Collider::offset_)
-        .Field("friction", &Collider::friction_)
-        .Field("bounciness", &Collider::bounciness_);
+        .Field("offset", &Collider::offset_).Range(-kWorldExtent, kWorldExtent)
+        .Field("friction", &Collider::friction_).Range(0, kMaxContactCoefficient)
+        .Field("bounciness", &Collider::bounciness_).Range(0, kMaxContactCoefficient);
   }
 
  protected:

@@ -85,12 +85,12 @@ Vec2 HingeJoint::ConnectedAnchorWorldPosition() const {
 
 void HingeJoint::Fields(FieldTable<HingeJoint>& t) {
   t.Field("connectedBody", &HingeJoint::connectedBody_)
-      .Field("anchor", &HingeJoint::anchor_)
-      .Field("connectedAnchor", &HingeJoint::connectedAnchor_)
+      .Field("anchor", &HingeJoint::anchor_).Range(-kWorldExtent, kWorldExtent)
+      .Field("connectedAnchor", &HingeJoint::connectedAnchor_).Range(-kWorldExtent, kWorldExtent)
       .Field("autoConfigureConnectedAnchor", &HingeJoint::autoConfigure_)
       .Field("useLimits", &HingeJoint::useLimits_)
-      .Field("lowerAngle", &HingeJoint::lowerAngle_)
-      .Field("upperAngle", &HingeJoint::upperAngle_)
+      .Field("lowerAngle", &HingeJoint::lowerAngle_).Range(-kMaxRotationDegrees, kMaxRotationDegrees)
+      .Field("upperAngle", &HingeJoint::upperAngle_).Range(-kMaxRotationDegrees, kMaxRotationDegrees)
       .Field("enableCollision", &HingeJoint::enableCollision_);
 }
 

@@ -105,14 +105,18 @@ void Rigidbody::WakeUp() {
 }
 
 void Rigidbody::Fields(FieldTable<Rigidbody>& t) {
+  constexpr double kMaxMass = 1e6;
+  constexpr double kMaxGravityScale = 1e3;
+  constexpr double kMaxSpeed = 1e4;          // world units per second, on each axis
+  constexpr double kMaxAngularSpeed = 1e6;   // degrees per second
   t.Field("bodyType", &Rigidbody::bodyType_)
-      .Field("mass", &Rigidbody::mass_)
-      .Field("drag", &Rigidbody::drag_)
-      .Field("angularDrag", &Rigidbody::angularDrag_)
-      .Field("gravityScale", &Rigidbody::gravityScale_)
+      .Field("mass", &Rigidbody::mass_).RangeAbove(0, kMaxMass)
+      .Field("drag", &Rigidbody::drag_).Range(0, kMaxDrag)
+      .Field("angularDrag", &Rigidbody::angularDrag_).Range(0, kMaxDrag)
+      .Field("gravityScale", &Rigidbody::gravityScale_).Range(-kMaxGravityScale, kMaxGravityScale)
       .Field("freezeRotation", &Rigidbody::freezeRotation_)
-      .Field("velocity", &Rigidbody::velocity_)
-      .Field("angularVelocity", &Rigidbody::angularVelocity_);
+      .Field("velocity", &Rigidbody::velocity_).Range(-kMaxSpeed, kMaxSpeed)
+      .Field("angularVelocity", &Rigidbody::angularVelocity_).Range(-kMaxAngularSpeed, kMaxAngularSpeed);
 }
 
 SLUICE_REGISTER_COMPONENT(Rigidbody);
