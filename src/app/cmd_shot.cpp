@@ -1,6 +1,7 @@
 // `sluice shot`: renders a scene offscreen for some frames and writes the last one as a PNG.
 // `--level N` / `--template FILE` start a level in the game scene first, the way `sluice sim --level`
-// does (app/level_start.h), so the picture is what a player sees after those frames.
+// does (app/level_start.h), so the picture is what a player sees after those frames. `--input FILE`
+// plays a pointer script (engine/input/pointer_script.h) from the level (or scene) load.
 
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "app/level_start.h"
 #include "app/options.h"
 #include "engine/assets.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -30,11 +33,12 @@ struct ShotOptions {
   std::string size = "540x960";
   int frames = 1;
   LevelChoice level;
+  std::string input;  // a pointer script, or empty
 };
 
 int RunShot(ShotOptions o) {
   int w = 0, h = 0;
-  ParseSize(o.size, w, h);
+  ParseScreenSize(o.size, w, h);
   if (o.scene.empty()) o.scene = o.level.Wanted() ? "scenes/GamePlay" : "demo";
   if (o.level.Wanted() && o.scene == "demo") {
     std::fputs("shot: a level is played in a game scene, not in the demo\n", stderr);
@@ -43,11 +47,16 @@ int RunShot(ShotOptions o) {
   // Screenshots never need a visible window.
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SeedRandom(Common().seed);
+  PointerScriptResult input;
+  if (!o.input.empty()) input = LoadPointerScriptFile(o.input);
+  for (const std::string& f : input.faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!input.Ok()) return kExitFailed;
   // A shot never writes the player's progress.
   std::unique_ptr<PrefStore> store = PrefStore::InMemory();
   store->MakeCurrent();
 
   World world;
+  Input::Ensure(world);
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
@@ -75,6 +84,7 @@ int RunShot(ShotOptions o) {
     StartedLevel started;
     if (!StartLevelInGameScene(world, o.level, "shot", started)) return kExitFailed;  // the log says why
   }
+  if (!o.input.empty()) Input::Ensure(world).Play(std::move(input.script), world.GetTime().time);
   Image img = CaptureFrames(world, o.frames);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());
@@ -107,6 +117,7 @@ AppCommand shot{"shot", "Render a scene offscreen and write a PNG", [](CLI::App&
                                      "Level document (a file outside the catalogue) to start in the game scene")
                           ->check(NotAFolder());
                   level->excludes(levelTemplate);
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
                   return [o] { return RunShot(*o); };
                 }};
 

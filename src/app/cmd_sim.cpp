@@ -2,6 +2,8 @@
 // document headless, runs N frames of 1/60 s and prints the report of app/sim_report.h on stdout.
 // `--seconds S` runs S seconds instead; `--level N` / `--template FILE` play a level in the game scene
 // (app/sim_level.cpp, through the start steps of sim_report.h).
+// `--input FILE` plays a pointer script (engine/input/pointer_script.h) from the end of the start
+// steps; `--size WxH` sets the screen the cameras and the UI map through.
 // Exit code 0 when the scene loaded, 1 when it did not (the report says why).
 
 #include <cmath>
@@ -13,6 +15,9 @@
 #include "app/options.h"
 #include "app/sim_report.h"
 #include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
@@ -35,7 +40,12 @@ int RunSim(const SimOptions& options) {
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
   library.MakeCurrent();
+  PointerScriptResult input;
+  if (!options.input.empty()) input = LoadPointerScriptFile(options.input);
+  for (auto& f : input.faults) Log::Error(f);
   World world;
+  Input::Ensure(world);
+  Screen::SetSize(options.width, options.height);
 
   std::vector<std::string> faults;
   std::shared_ptr<const Template> scene;
@@ -46,12 +56,16 @@ int RunSim(const SimOptions& options) {
 
   SimRun run{options, world, capture};
   run.loaded = scene && library.LoadScene(scene, &world);
-  if (run.loaded)
+  run.failed = !input.Ok();
+  if (run.loaded && !run.failed)
     for (auto& step : SimStartSteps())
       if (!step(run)) {
         run.failed = true;
         break;
       }
+  run.loadTime = world.GetTime().time;
+  if (run.loaded && !run.failed && !options.input.empty())
+    Input::Ensure(world).Play(std::move(input.script), run.loadTime);
   const int frames = options.seconds >= 0 ? static_cast<int>(std::llround(options.seconds / kFrameSeconds)) : options.frames;
   if (run.loaded && !run.failed)
     for (; run.framesRun < frames; ++run.framesRun) world.Step(kFrameSeconds);
@@ -82,7 +96,11 @@ AppCommand sim{"sim", "Run a scene headless and print a JSON report", [](CLI::Ap
   level->excludes(levelTemplate);
   cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)")
       ->check(ExistingFolder());
-  return [options, frames, seconds] {
+  cmd.add_option("--input", options->input, "Pointer script to play from the level (or scene) load");
+  auto size = std::make_shared<std::string>("1080x1920");
+  cmd.add_option("--size", *size, "Screen size WIDTHxHEIGHT in pixels")->capture_default_str()->check(SizeText());
+  return [options, frames, seconds, size] {
+    ParseScreenSize(*size, options->width, options->height);
     options->dataDir = Common().dataDir;
     options->seed = Common().seed;
     const bool level = options->level > 0 || !options->levelTemplate.empty();

@@ -32,11 +32,11 @@ std::optional<long long> Whole(const std::string& s) {
   return v;
 }
 
-// Reads one side of a size: 1 to kMaxSide, digits only.
+// Reads one side of a size: 1 to kMaxScreenSide, digits only.
 bool Side(const std::string& s, int& out) {
   if (!AllDigits(s) || s.size() > 5) return false;
   out = std::atoi(s.c_str());
-  return out >= 1 && out <= kMaxSide;
+  return out >= 1 && out <= kMaxScreenSide;
 }
 
 CLI::Validator Check(std::string description, std::function<std::string(const std::string&)> check) {
@@ -89,7 +89,7 @@ CLI::Validator LevelNumber() {
   });
 }
 
-bool ParseSize(const std::string& text, int& width, int& height) {
+bool ParseScreenSize(const std::string& text, int& width, int& height) {
   size_t x = text.find('x');
   width = height = 0;
   if (x == std::string::npos || !Side(text.substr(0, x), width) || !Side(text.substr(x + 1), height)) {
@@ -102,8 +102,8 @@ bool ParseSize(const std::string& text, int& width, int& height) {
 CLI::Validator SizeText() {
   return Check("WIDTHxHEIGHT", [](const std::string& value) {
     int w, h;
-    if (ParseSize(value, w, h)) return std::string();
-    return Quoted(value) + " is not a size WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxSide);
+    if (ParseScreenSize(value, w, h)) return std::string();
+    return Quoted(value) + " is not a size WIDTHxHEIGHT in pixels, each from 1 to " + std::to_string(kMaxScreenSide);
   });
 }
 

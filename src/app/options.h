@@ -26,8 +26,8 @@ constexpr int kMaxRunFrames = kMaxRunSeconds * kFramesPerSecond;
 // Most frames `shot` renders before its picture: one minute. Offscreen frames that are never shown
 // keep their GL work queued, so memory grows with every one.
 constexpr int kMaxShotFrames = 60 * kFramesPerSecond;
-// Largest width or height of a window or a picture, in pixels.
-constexpr int kMaxSide = 8192;
+// Largest width or height of a window, a picture or sim's screen, in pixels.
+constexpr int kMaxScreenSide = 8192;
 
 // A whole number (decimal digits, an optional leading '-') from `min` to `max`.
 CLI::Validator WholeNumber(long long min, long long max);
@@ -37,7 +37,7 @@ CLI::Validator RunSeconds();
 CLI::Validator SeedNumber();
 // A level number from 1 to the last level of the game.
 CLI::Validator LevelNumber();
-// WIDTHxHEIGHT, each a whole number from 1 to kMaxSide.
+// WIDTHxHEIGHT, each a whole number from 1 to kMaxScreenSide, nothing around.
 CLI::Validator SizeText();
 // A folder that exists.
 CLI::Validator ExistingFolder();
@@ -48,8 +48,8 @@ CLI::Validator OutputFile();
 
 // The seed of a value SeedNumber accepted.
 uint64_t ParseSeed(const std::string& text);
-// Width and height of a value SizeText accepted; false (and 0x0) for any other text.
-bool ParseSize(const std::string& text, int& width, int& height);
+// Width and height of a value SizeText accepts; false (and 0x0) for any other text.
+bool ParseScreenSize(const std::string& text, int& width, int& height);
 
 // Seeds the shared random generator with `seed` when one was given; an unseeded run keeps the seed
 // drawn from the clock.

@@ -161,6 +161,11 @@ TEST_F(ScriptPlayFixture, EventsLandOnTheirFramesAndTheHeldPointerGlides) {
   EXPECT_TRUE(input.Playing()->Done());
 }
 
+TEST_F(ScriptPlayFixture, APressBetweenFramesLandsOnItsPoint) {
+  Play(R"({"input": [{"t": 0.025, "down": [0, 0]}, {"t": 0.525, "move": [5, 0]}]})");
+  EXPECT_EQ(Frames(3), (std::vector<std::string>{" 0.0,0.0", "DH 540.0,960.0", "H 565.0,960.0"}));
+}
+
 TEST_F(ScriptPlayFixture, WorldPointsFollowTheCameraOfTheirFrame) {
   Play(R"({"input": [{"t": 0, "down": [1, 1]}, {"t": 0.05, "up": [1, 1]}]})");
   EXPECT_EQ(Frames(1)[0], "DH 640.0,860.0");

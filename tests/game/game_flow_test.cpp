@@ -80,8 +80,11 @@ TEST_F(GameFlowTest, LoadMapBuildsAFreshLevelAndReplacesTheOldOne) {
   EXPECT_TRUE(GameplayController::Instance()->canControl);
   EXPECT_TRUE(s.hud->canClick);
   EXPECT_EQ(s.turnLabel->Text(), "Turn: [FF4747]0/2");
+  std::vector<int> countsSeen;
+  s.game->onConnectPipe.Subscribe([&] { countsSeen.push_back(s.game->connectCount); });
   s.game->OnConnectPipe();
   EXPECT_EQ(s.turnLabel->Text(), "Turn: [FF4747]1/2");
+  EXPECT_EQ(countsSeen, std::vector<int>{1}) << "raised once the connection is counted";
   world_.Step(1.0f / 60.0f);
   ASSERT_TRUE(first->player) << "the start step collected the figures";
   EXPECT_EQ(first->enemys.size(), 2u);

@@ -344,11 +344,15 @@ bool PointerScriptPlayer::ScreenPoint(size_t index, Vec2& px) {
 void PointerScriptPlayer::Advance(Input& input, double now) {
   const double s = now - origin_;
   const std::vector<PointerEvent>& ev = script_.events;
+  bool pressed = false;
   while (next_ < ev.size() && ev[next_].t <= s + kTimeEpsilon) {
     Vec2 px = input.PendingPosition();
     ScreenPoint(next_, px);
     switch (ev[next_].kind) {
-      case PointerEventKind::Down: input.Press(px); break;
+      case PointerEventKind::Down:
+        input.Press(px);
+        pressed = true;
+        break;
       case PointerEventKind::Move: input.Move(px); break;
       case PointerEventKind::Up:
         input.Move(px);
@@ -357,7 +361,8 @@ void PointerScriptPlayer::Advance(Input& input, double now) {
     }
     ++next_;
   }
-  if (next_ == 0 || next_ >= ev.size()) return;
+  // A press lands exactly on its point, whenever the frame that carries it falls.
+  if (pressed || next_ == 0 || next_ >= ev.size()) return;
   const PointerEvent& from = ev[next_ - 1];
   const PointerEvent& to = ev[next_];
   if (from.kind == PointerEventKind::Up || s <= from.t + kTimeEpsilon) return;

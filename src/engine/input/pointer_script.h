@@ -12,7 +12,9 @@
 // at one time are a tap). A point is world units `[x, y]`, mapped to the screen through the main
 // camera (Camera::Main) in the frame the point is used, or screen pixels `{"px": [x, y]}` (origin
 // top-left, y down). Between a "down" or "move" and the next event the pointer glides linearly,
-// frame by frame, so a drag is two events; after an "up" it stays where it was lifted.
+// frame by frame, so a drag is two events; after an "up" it stays where it was lifted. An event is
+// fed in the first frame whose time has reached it; a frame that carries a "down" presses exactly
+// at the down's point (it glides from the next frame on).
 //
 // Everything read is bounded (size, nesting, event count, time and coordinate ranges); a fault is a
 // line "FILE: JSON-POINTER: reason" and the whole script is refused.
@@ -80,6 +82,7 @@ class PointerScriptPlayer {
   // Every event has been fed.
   bool Done() const { return next_ >= script_.events.size(); }
   size_t EventsFed() const { return next_; }
+  size_t EventCount() const { return script_.events.size(); }
 
  private:
   // The event's point in screen pixels; false (logged once) when a world point has no main camera.
