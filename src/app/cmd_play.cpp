@@ -79,9 +79,9 @@ int RunPlay(const PlayOptions& o) {
   }
   SeedRandom(Common().seed);
   std::unique_ptr<PrefStore> store = Common().dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(Common().dataDir);
-  store->MakeCurrent();
 
   World world;
+  store->MakeCurrent();  // the world's store
   Input& input = Input::Ensure(world);
   WindowOptions wo;
   wo.width = w;

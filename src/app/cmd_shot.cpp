@@ -53,9 +53,9 @@ int RunShot(ShotOptions o) {
   if (!input.Ok()) return kExitFailed;
   // A shot never writes the player's progress.
   std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-  store->MakeCurrent();
 
   World world;
+  store->MakeCurrent();
   Input::Ensure(world);
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {

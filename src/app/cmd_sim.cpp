@@ -35,15 +35,15 @@ int RunSim(const SimOptions& options) {
 
   std::unique_ptr<PrefStore> store =
       options.dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(options.dataDir);
-  store->MakeCurrent();
   SeedRandom(options.seed);
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
+  World world;  // the store and the library become current in it
+  store->MakeCurrent();
   library.MakeCurrent();
   PointerScriptResult input;
   if (!options.input.empty()) input = LoadPointerScriptFile(options.input);
   for (auto& f : input.faults) Log::Error(f);
-  World world;
   Input::Ensure(world);
   Screen::SetSize(options.width, options.height);
 
