@@ -14,6 +14,8 @@
 
 #include "engine/input/pointer_script.h"
 #include "engine/json_value.h"
+#include "engine/store.h"
+#include "engine/world.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -115,15 +117,21 @@ TEST_F(PointerOptions, ALevelRunReportsItsPiecesAndReplaysExactly) {
   EXPECT_EQ(RunSluice(args).out, r.out);
 }
 
-// `play` runs headless with the offscreen driver: the recording of a play with no pointer is an empty
-// script that `sim --input` accepts; a recording that cannot be written fails before the play.
+// `play` runs headless with the offscreen driver: it keeps the player's progress in --data-dir; the
+// recording of a play with no pointer is an empty script that `sim --input` accepts; a recording that
+// cannot be written fails before the play.
 TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
   const std::string rec = (dir / "rec.json").string();
   PlayWithoutDriverLeakCheck noDriverLeaks;
   // With no subcommand the options are play's.
-  CommandRun r = RunSluice("--level 2 --frames 5 --record '" + rec + "'", true);
+  CommandRun r = RunSluice("--level 2 --frames 5 --record '" + rec + "' --data-dir '" + (dir / "data").string() + "'", true);
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_NE(r.out.find("level_load_002"), std::string::npos) << r.out;
+  {
+    World world;
+    std::unique_ptr<PrefStore> progress = PrefStore::Open(dir / "data");
+    EXPECT_EQ(progress->GetInt("IsUnlockedLevel1"), 1) << "the game wrote to the player's store";
+  }
   PointerScriptResult read = LoadPointerScriptFile(rec);
   ASSERT_TRUE(read.Ok()) << read.faults[0];
   EXPECT_TRUE(read.script.events.empty());
