@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -36,6 +37,10 @@ fs::path File() {
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
   sluice::Log::SetConsoleEnabled(false);
   fs::create_directories(File().parent_path());
+  std::atexit([] {
+    std::error_code ec;
+    fs::remove_all(File().parent_path(), ec);
+  });
   return 0;
 }
 
