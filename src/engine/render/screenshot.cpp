@@ -2,6 +2,9 @@
 
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "engine/world.h"
@@ -19,8 +22,9 @@ bool Image::WritePng(const std::string& path, std::string* error) const {
     if (error) *error = "empty image";
     return false;
   }
+  errno = 0;
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    if (error) *error = "cannot write " + path;
+    if (error) *error = "cannot write " + path + " (" + (errno ? std::strerror(errno) : "reason unknown") + ")";
     return false;
   }
   return true;
