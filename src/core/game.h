@@ -36,8 +36,12 @@ class Game : public Component {
 
   AssetRef<ReferenceData> referenceData;
   static Ref<Game> Instance;
+  // Initial values of the pipe limits below.
+  static constexpr float kInitialMinDistance = 1, kInitialMaxDistance = 3;
+  static constexpr float kInitialMinAngle = -135, kInitialMaxAngle = 135;
   // Global length (world units) and bend (degrees) limits of every elastic pipe.
-  float minDistance = 1, maxDistance = 3, minAngle = -135, maxAngle = 135;
+  float minDistance = kInitialMinDistance, maxDistance = kInitialMaxDistance;
+  float minAngle = kInitialMinAngle, maxAngle = kInitialMaxAngle;
   Ref<UIController> uiController;
   // The live level; none between levels.
   Ref<Map> currentPlayingMap;

@@ -12,6 +12,8 @@
 #include "progress/data_player.h"
 #include "liquid/overlap.h"
 #include "liquid/trigger_tank.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "pipes/gameplay_controller.h"
 #include "pipes/im_moveable_pipe.h"

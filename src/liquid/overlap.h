@@ -13,5 +13,8 @@ class GameObject;
 class World;
 
 std::vector<GameObject*> OverlapSphere(World& world, Vec3 center, float radius);
+// The same into `out` (cleared first), allocating nothing once `out` has grown: for the queries a
+// held pipe end makes every frame.
+void OverlapSphere(World& world, Vec3 center, float radius, std::vector<GameObject*>& out);
 
 }  // namespace sluice

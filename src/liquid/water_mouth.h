@@ -1,13 +1,15 @@
 #pragma once
-// Mouths: the openings through which liquid passes. WaterMouth is the record every mouth shares;
-// MoveAbleMouth is one end of an elastic pipe, ImMoveAbleMouth a mouth fixed in the level.
+// WaterMouth: an opening through which liquid passes, the record every mouth shares. Its two kinds,
+// MoveAbleMouth (one end of an elastic pipe) and ImMoveAbleMouth (a mouth fixed in the level), have
+// their own files.
 //
 // Links: `connectWaterMouth` says who passes liquid to whom; `connectingMouth` says which mouth is
 // plugged into this one (set in pairs, except the one-way joins of touching fixed mouths at build).
 // The flow pass (CheckListVer2) carries the set of liquid kinds `sprayStatusS` along both, depth
 // first; GetSprayStatus ranks a set into the one kind a mouth sprays, and Spray releases it once per
-// frame through the droplet pool.
+// frame through the droplet pool (water_mouth_spray.cpp).
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -18,9 +20,11 @@
 
 namespace sluice {
 
+class GiotNuoc;
 class LiquidTank;
 class Map;
-class MoveablePipe;
+class ParticleEffect;
+class WaterPool;
 
 class WaterMouth : public Component {
   SLUICE_COMPONENT(WaterMouth)
@@ -31,6 +35,7 @@ class WaterMouth : public Component {
   std::vector<int> types;  // authored; read by nothing
   // Mouths this one passes liquid to directly.
   std::vector<Ref<WaterMouth>> connectWaterMouth;
+  std::deque<Ref<GiotNuoc>> giotNuocs;     // made empty with the mouth; read by nothing
   std::vector<Ref<WaterMouth>> freeMouth;  // authored; read by nothing
   // The mouth plugged into this one, or none.
   Ref<WaterMouth> connectingMouth;
@@ -39,8 +44,9 @@ class WaterMouth : public Component {
   float giotNuocCount = 0;  // authored; read by isHaveWater
   bool isDebug = false;
   std::vector<Ref<WaterMouth>> groupWaterMouth;  // authored; read by isHaveWater
-  float timerCount = 0;
-  float test = 0;
+  float timerCount = 0;        // authored; read by nothing
+  Ref<WaterPool> waterPool;     // authored; read by nothing (droplets come from WaterPool::Instance)
+  float test = 0;               // authored; read by nothing
   // The liquids that reach this mouth (a set: no duplicates); rebuilt by the flow pass.
   std::vector<SprayStatus> sprayStatusS;
   // Origin (position) and axes (right: spray direction, up: jitter) of the spray.
@@ -49,7 +55,10 @@ class WaterMouth : public Component {
   bool isTriggerOn = false;
   bool isImpacted = false;
   Ref<LiquidTank> parentTank;
-  // The smoke spray is running. (Until particle effects exist this flag stands for the effect.)
+  TemplateRef giotNuocTemplate;  // authored droplet template; read by nothing
+  // The smoke spray effect of this mouth.
+  Ref<ParticleEffect> smokeParticle;
+  // The smoke spray is running.
   bool isSprayingSmoke = false;
 
   // The nearest Map above the mouth; cached once found.
@@ -58,6 +67,8 @@ class WaterMouth : public Component {
   bool isConnect() const { return static_cast<bool>(connectingMouth); }
   // connectWaterMouth in order, then connectingMouth when set and not already listed; a new list.
   std::vector<WaterMouth*> GetAllConnectWaterMouth() const;
+  // `mouth` is in `list` (by identity).
+  static bool ListContains(const std::vector<Ref<WaterMouth>>& list, const WaterMouth* mouth);
 
   void OnConnectWithMouth(WaterMouth* mouth);
   void OnDisconnectMouth(WaterMouth* mouth);
@@ -91,55 +102,14 @@ class WaterMouth : public Component {
         .Field("freeMouth", &WaterMouth::freeMouth).Field("connectPosition", &WaterMouth::connectPosition)
         .Field("giotNuocCount", &WaterMouth::giotNuocCount).Field("isDebug", &WaterMouth::isDebug)
         .Field("groupWaterMouth", &WaterMouth::groupWaterMouth).Field("sprayDirection", &WaterMouth::sprayDirection)
-        .Field("isTriggerMouth", &WaterMouth::isTriggerMouth).Field("parentTank", &WaterMouth::parentTank);
+        .Field("timerCount", &WaterMouth::timerCount).Field("waterPool", &WaterMouth::waterPool)
+        .Field("test", &WaterMouth::test).Field("isTriggerMouth", &WaterMouth::isTriggerMouth)
+        .Field("parentTank", &WaterMouth::parentTank).Field("giotNuocTemplate", &WaterMouth::giotNuocTemplate)
+        .Field("smokeParticle", &WaterMouth::smokeParticle);
   }
 
  private:
   Ref<Map> _parentmap;
-};
-
-class ImMoveAbleMouth;
-
-class MoveAbleMouth : public WaterMouth {
-  SLUICE_COMPONENT(MoveAbleMouth)
- public:
-  // The elastic pipe this end belongs to; found on creation.
-  Ref<MoveablePipe> moveablePipe;
-  // The player may grab this end (false on the tail of a one-mouth pipe).
-  bool canMove = true;
-
-  void Awake() override;
-  // Plugs this end into `mouth`: links both ways, plays the mouth's connect effect and locks the pipe
-  // when its other end is plugged in too. Raises nothing.
-  void Connect(ImMoveAbleMouth* mouth);
-  // Unplugs this end. Precondition: it is connected.
-  void Disconnect();
-
-  static void Fields(FieldTable<MoveAbleMouth>& t);
-};
-
-class ImMoveAbleMouth : public WaterMouth {
-  SLUICE_COMPONENT(ImMoveAbleMouth)
- public:
-  Ref<GameObject> otherSprayWaterTransform;  // authored; read by nothing
-  // A pipe end may be plugged in here.
-  bool canConnect = true;
-
-  // Forgets every link: no connecting mouth, an empty connection list.
-  void ResetMouth();
-  // The connect effect. (Plays once particle effects exist; until then it does nothing.)
-  void PlayFX_connect();
-  // Level build: attaches the pipe of a pipe end found within 0.1 of this mouth (and no farther
-  // than 0.5 from it).
-  void CheckMoveAbleMouthToConnect();
-  // Moves the pipe's root to 0.5930002 along this mouth's right axis, turns it along that axis and
-  // joins its tail to this mouth both ways (no checks, no effect, no lock).
-  void MakeOriginConnectWithMoveablePipe(MoveablePipe* pipe);
-  // Level build: joins (one way) every foreign fixed mouth within 0.3.
-  void CheckImMoveAbleMouthToConnect();
-  void MakeOriginConnectWithImMoveableMouth(ImMoveAbleMouth* mouth);
-
-  static void Fields(FieldTable<ImMoveAbleMouth>& t);
 };
 
 }  // namespace sluice

@@ -2,7 +2,7 @@
 
 #include "engine/game_object.h"
 #include "engine/render/sprite_renderer.h"
-#include "liquid/water_mouth.h"
+#include "liquid/im_move_able_mouth.h"
 
 namespace sluice {
 
@@ -19,9 +19,9 @@ void ImMoveablePipe::OnEditorChangeValue() {
   left->Owner().SetActive(hasLeft);
   rightMouth->Owner().SetActive(hasRight);
   right->Owner().SetActive(hasRight);
-  body->size = {1.25f, sizeMouthUpDown};
-  left->size = {1.25f, sizeMouthLeft};
-  right->size = {1.25f, sizeMouthRight};
+  body->size = {kSpriteWidth, sizeMouthUpDown};
+  left->size = {kSpriteWidth, sizeMouthLeft};
+  right->size = {kSpriteWidth, sizeMouthRight};
   upMouth->Owner().SetLocalPosition({0, body->size.y * 0.5f, 0});
   downMouth->Owner().SetLocalPosition({0, body->size.y * -0.5f, 0});
   left->Owner().SetLocalEulerAngles({0, 0, angleMouthLeft});

@@ -22,6 +22,9 @@ SLUICE_ENUM(ImMoveAblePipe_Type, {"Two_Mouth", ImMoveAblePipe_Type::Two_Mouth},
 class ImMoveablePipe : public Component {
   SLUICE_COMPONENT(ImMoveablePipe)
  public:
+  // Width (world units) of the body and branch sprites.
+  static constexpr float kSpriteWidth = 1.25f;
+
   ImMoveAblePipe_Type type = ImMoveAblePipe_Type::Two_Mouth;
   float sizeMouthUpDown = 2.75f;  // world units
   float sizeMouthLeft = 1.5f;

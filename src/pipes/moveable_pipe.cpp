@@ -1,13 +1,22 @@
 #include "pipes/moveable_pipe.h"
 
+#include "core/game.h"
 #include "core/map.h"
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/render/bezier_path.h"
+#include "engine/render/line_renderer.h"
+#include "engine/render/sprite_renderer.h"
 #include "engine/render/tube_mesh.h"
-#include "liquid/water_mouth.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
+#include "pipes/pipe_geometry.h"
 
 namespace sluice {
+
+namespace {
+const Game* Controller() { return Game::Instance.Get(); }
+}  // namespace
 
 PIPE_STATE MoveablePipe::pipeState() const {
   return pipeStatus() == PIPE_STATUS::ca_hai_connect ? PIPE_STATE::locked : PIPE_STATE::free;
@@ -23,6 +32,36 @@ PIPE_STATUS MoveablePipe::pipeStatus() const {
 }
 
 Map* MoveablePipe::parentMap() const { return Owner().GetComponentInParent<Map>(true); }
+
+float MoveablePipe::minDistancePipe() const {
+  return Controller() ? Controller()->minDistance : Game::kInitialMinDistance;
+}
+float MoveablePipe::maxDistancePipe() const {
+  return Controller() ? Controller()->maxDistance : Game::kInitialMaxDistance;
+}
+float MoveablePipe::minAnglePipe() const { return Controller() ? Controller()->minAngle : Game::kInitialMinAngle; }
+float MoveablePipe::maxAnglePipe() const { return Controller() ? Controller()->maxAngle : Game::kInitialMaxAngle; }
+
+Vec3 MoveablePipe::GetIdlePositionDauOng() const {
+  const MoveAbleMouth* tail = duoiOng.Get();
+  return tail ? tail->Owner().Position() - tail->Owner().Right() * kIdleDistance : Vec3{};
+}
+
+Vec3 MoveablePipe::GetIdlePositionDuoiOng() const {
+  const MoveAbleMouth* head = dauOng.Get();
+  return head ? head->Owner().Position() - head->Owner().Right() * kIdleDistance : Vec3{};
+}
+
+Vec3 MoveablePipe::localPositionDauOng() const { return dauOng ? dauOng->Owner().Position() : Vec3{}; }
+Vec3 MoveablePipe::localPositionDuoiOng() const { return duoiOng ? duoiOng->Owner().Position() : Vec3{}; }
+
+Vec3 MoveablePipe::localDirectionDauOng() const {
+  return dauOng ? dauOng->Owner().Position() - dauOng->Owner().Right() * kControlPointDistance : Vec3{};
+}
+
+Vec3 MoveablePipe::localDirectionDuoiOng() const {
+  return duoiOng ? duoiOng->Owner().Position() - duoiOng->Owner().Right() * kControlPointDistance : Vec3{};
+}
 
 TubeMesh* MoveablePipe::tubeMesh() {
   if (!_tubeMesh)
@@ -64,18 +103,51 @@ void MoveablePipe::LockVer2() {
   }
   for (MoveAbleMouth* end : ends) {
     WaterMouth* fixed = end->connectingMouth.Get();
+    // A fixed mouth authored without a seat marker seats the end on the mouth itself.
     GameObject* seat = fixed->connectPosition.Get();
     end->Owner().SetPosition(seat ? seat->Position() : fixed->Owner().Position());
-    Vec3 facing = -fixed->Owner().Right();
-    end->Owner().SetRotationZ(SignedAngle({1, 0}, facing.xy()));
+    end->Owner().SetRotationZ(pipe_geometry::AimAngle(-fixed->Owner().Right()));
   }
+}
+
+void MoveablePipe::Awake() {
+  for (const Ref<GameObject>& point : trans)
+    if (point)
+      if (auto* sprite = point->GetComponent<SpriteRenderer>()) sprite->SetEnabled(false);
+  if (LineRenderer* line = moveLine.Get()) line->SetPositionCount(static_cast<int>(trans.size()));
+  if (LineRenderer* line = lockedLine.Get()) line->SetPositionCount(kLockedLinePoints);
+}
+
+void MoveablePipe::Start() {
+  if (BezierPath* path = tubePath.Get()) path->SetFlat(true);
+  if (isShake) corouShake = StartSequence(IeOnShakePipe());
+}
+
+void MoveablePipe::LateUpdate() {
+  BackToIdle();
+  LimitDistanceVer2();
+  LimitAngleVer2();
+  DrawPipeVer2();
+}
+
+void MoveablePipe::OnEditorChangeValue() {
+  Map* map = parentMap();
+  if (!map || !map->isBuilding) return;
+  const bool twoMouths = type == MoveablePipe_Type::Two_Mouth;
+  if (SpriteRenderer* tail = renderDuoiOng.Get())
+    tail->color = twoMouths ? Color{1, 1, 1, 1} : Color{kOneMouthTailGrey, kOneMouthTailGrey, kOneMouthTailGrey, 1};
+  if (MoveAbleMouth* tail = duoiOng.Get()) tail->canMove = twoMouths;
+  if (GameObject* marker = tranformCheckInit.Get()) marker->SetActive(isConnectInitial);
 }
 
 void MoveablePipe::Fields(FieldTable<MoveablePipe>& t) {
   t.Field("type", &MoveablePipe::type).Field("isConnectInitial", &MoveablePipe::isConnectInitial)
       .Field("tranformCheckInit", &MoveablePipe::tranformCheckInit).Field("dauOng", &MoveablePipe::dauOng)
-      .Field("duoiOng", &MoveablePipe::duoiOng).Field("tubePath", &MoveablePipe::tubePath)
-      .Field("isShake", &MoveablePipe::isShake);
+      .Field("duoiOng", &MoveablePipe::duoiOng).Field("specialConnects", &MoveablePipe::specialConnects)
+      .Field("trans", &MoveablePipe::trans).Field("moveLine", &MoveablePipe::moveLine)
+      .Field("lockedLine", &MoveablePipe::lockedLine).Field("dauOngLine", &MoveablePipe::dauOngLine)
+      .Field("renderDauOng", &MoveablePipe::renderDauOng).Field("renderDuoiOng", &MoveablePipe::renderDuoiOng)
+      .Field("tubePath", &MoveablePipe::tubePath).Field("isShake", &MoveablePipe::isShake);
 }
 
 SLUICE_REGISTER_COMPONENT(MoveablePipe);

@@ -14,6 +14,8 @@
 #include "game_fixture.h"
 #include "hints/hint_parameter.h"
 #include "liquid/trigger_tank.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "pipes/gameplay_controller.h"
 #include "pipes/im_moveable_pipe.h"

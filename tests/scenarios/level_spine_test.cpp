@@ -21,6 +21,8 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "liquid/giot_nuoc.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/move_able_mouth.h"
 #include "liquid/water_mouth.h"
 #include "liquid/water_pool.h"
 #include "pipes/gameplay_controller.h"
