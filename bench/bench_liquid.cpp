@@ -113,11 +113,13 @@ void BM_SprayingFrame(benchmark::State& state) {
     frameSeconds += std::chrono::duration<double>(Clock::now() - t0).count();
     ++frames;
   }
+  // Read before the counters are written: their map allocates.
+  const double allocs = static_cast<double>(bench::AllocationCount() - before);
   const double n = static_cast<double>(frames);
   state.counters["frame_us"] = frameSeconds / n * 1e6;
   state.counters["physics_us"] = timer->seconds / n * 1e6;
   state.counters["frame_over_physics"] = timer->seconds > 0 ? frameSeconds / timer->seconds : 0;
-  state.counters["allocs_per_frame"] = static_cast<double>(bench::AllocationCount() - before) / n;
+  state.counters["allocs_per_frame"] = allocs / n;
   state.counters["droplets_active"] = ActiveDroplets();
 }
 BENCHMARK(BM_SprayingFrame)->Unit(benchmark::kMicrosecond)->Iterations(600);
