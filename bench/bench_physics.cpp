@@ -10,6 +10,15 @@
 //                             one metre per world unit, thin edges for the walls, continuous
 //                             collision, 8 / 3 iterations.
 //
+// The same scene with the game's own droplet, read from assets/prefabs/droplets/Lavie.json (radius
+// 0.5 at scale 0.3: 0.15; mass 0.05; drag 0.2):
+//
+//   BM_EngineGameDroplets/N   through the engine, each droplet an instance of the prefab itself;
+//   BM_BestBox2dGameDroplets/N/S
+//                             a bare Box2D world at its best settings for this scene: no continuous
+//                             collision, thick walls, the game's iterations, S Box2D units per world
+//                             unit (1 and 3).
+//
 // One iteration is one 0.02 s step (for the engine a whole frame of one step), after 15 s of play.
 // Counters: droplets alive, heap allocations per step (malloc is counted below), contacts at the end.
 // A droplet found outside the container (past the middle of a wall) fails the run.
@@ -25,6 +34,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/assets.h"
+#include "engine/game_object.h"
 #include "engine/physics/box2d_units.h"
 #include "engine/physics/collider.h"
 #include "engine/physics/collision.h"
@@ -78,8 +89,12 @@ namespace {
 
 constexpr float kHalfWidth = 7.875f, kHalfHeight = 14;  // the container's inside
 constexpr float kWall = 1.2f;  // static geometry at least this thick (docs/physics.md)
-constexpr float kDropletRadius = 0.1f;
-constexpr float kDropletDrag = 0.5f;
+// A droplet: radius (world units), mass (kg), linear drag (per second).
+struct DropletSpec {
+  float radius, mass, drag;
+};
+constexpr DropletSpec kBenchDroplet{0.1f, 1, 0.5f};
+constexpr const char* kGameDropletPrefab = "prefabs/droplets/Lavie";
 constexpr float kSpraySpeed = 8;
 constexpr float kJitter = 0.3f;
 constexpr float kStep = 0.02f;
@@ -170,9 +185,10 @@ class BenchDroplet : public Component {
  public:
   int* alive = nullptr;
   long long* meetings = nullptr;
+  Rigidbody* body = nullptr;  // looked up once, as the game's droplet does
   bool escaped = false;
   void OnCollisionEnter(const Collision& c) override {
-    if (c.gameObject->GetComponent<BenchDroplet>()) ++*meetings;
+    if (c.rigidbody) ++*meetings;  // only droplets carry bodies here
   }
   void OnTriggerEnter(Collider& other) override {
     if (other.Owner().CompareTag("GoBack")) {
@@ -192,13 +208,14 @@ class BenchFigure : public Component {
 struct EngineScene {
   World world;
   PhysicsWorld* physics = nullptr;
-  Ring<GameObject*> pools[4];
-  std::vector<GameObject*> droplets;
+  Ring<BenchDroplet*> pools[4];
+  std::vector<BenchDroplet*> droplets;
   int alive = 0, target = 0;
   long long meetings = 0, escapes = 0;
   Jitter jitter;
 
-  explicit EngineScene(int n) : target(n) {
+  // With `prefab` every droplet is an instance of it; otherwise an object made here with `spec`.
+  EngineScene(int n, const DropletSpec& spec, const char* prefab = nullptr) : target(n) {
     physics = &PhysicsWorld::Ensure(world);  // the game's settings, from assets/config/physics.json
     const int lavie = PhysicsLayers::IndexOf("Lavie"), character = PhysicsLayers::IndexOf("Character");
     auto box = [&](const BoxShape& b, const char* name) {
@@ -232,38 +249,45 @@ struct EngineScene {
 
     GameObject* pool = world.CreateObject("WaterPool");
     for (int i = 0; i < n; ++i) {
-      GameObject* d = world.CreateObject("droplet", pool);
-      d->SetLayer(lavie);
-      d->AddComponent<Rigidbody>()->SetDrag(kDropletDrag);
-      d->AddComponent<CircleCollider>()->SetRadius(kDropletRadius);
+      GameObject* d = prefab ? Assets::Instantiate(prefab, pool) : world.CreateObject("droplet", pool);
+      if (!d) std::abort();  // the prefab does not load: its faults are logged
+      if (!prefab) {
+        d->SetLayer(lavie);
+        auto* rb = d->AddComponent<Rigidbody>();
+        rb->SetDrag(spec.drag);
+        rb->SetMass(spec.mass);
+        d->AddComponent<CircleCollider>()->SetRadius(spec.radius);
+      }
       auto* bd = d->AddComponent<BenchDroplet>();
       bd->alive = &alive;
       bd->meetings = &meetings;
+      bd->body = d->GetComponent<Rigidbody>();
       d->SetActive(false);
-      pools[i % 4].items.push_back(d);
-      droplets.push_back(d);
+      pools[i % 4].items.push_back(bd);
+      droplets.push_back(bd);
     }
   }
 
   void Frame() {
     SprayStep(alive, target, jitter, [&](const Spawn& s) {
-      GameObject* d = pools[s.mouth].Take();
+      BenchDroplet* bd = pools[s.mouth].Take();
+      GameObject* d = &bd->Owner();
       if (!d->IsActiveSelf()) {
         d->SetActive(true);
         ++alive;
       }
-      d->GetComponent<BenchDroplet>()->escaped = false;
+      bd->escaped = false;
       d->SetPosition(s.at);
       d->SetRotationZ(0);
-      auto* rb = d->GetComponent<Rigidbody>();
+      Rigidbody* rb = bd->body;
       rb->SetVelocity({0, 0});
       rb->SetAngularVelocity(0);
       rb->AddAcceleration(s.velocity / kStep);  // one step of push, as the mouths spray
     });
     world.Step(kStep);
-    for (GameObject* d : droplets) {
+    for (BenchDroplet* bd : droplets) {
+      const GameObject* d = bd->OwnerPtr();
       if (!d->IsActiveSelf()) continue;
-      auto* bd = d->GetComponent<BenchDroplet>();
       if (!bd->escaped && Escaped(d->Position().xy())) {
         bd->escaped = true;
         ++escapes;
@@ -295,7 +319,7 @@ struct RawScene final : b2ContactListener {
 
   b2Vec2 V(Vec2 v) const { return {v.x * set.scale, v.y * set.scale}; }
 
-  RawScene(int n, RawSettings s) : set(s), w(b2Vec2(0, -9.81f * s.scale)), target(n) {
+  RawScene(int n, RawSettings s, const DropletSpec& spec) : set(s), w(b2Vec2(0, -9.81f * s.scale)), target(n) {
     w.SetContactListener(this);
     w.SetContinuousPhysics(s.continuous);
     auto body = [&](Vec2 at, float degrees) {
@@ -356,14 +380,14 @@ struct RawScene final : b2ContactListener {
     for (int i = 0; i < n; ++i) {
       b2BodyDef bd;
       bd.type = b2_dynamicBody;
-      bd.linearDamping = kDropletDrag;
+      bd.linearDamping = spec.drag;
       bd.enabled = false;
       b2Body* b = w.CreateBody(&bd);
       b2CircleShape c;
-      c.m_radius = kDropletRadius * s.scale;
+      c.m_radius = spec.radius * s.scale;
       b2FixtureDef fd;
       fd.shape = &c;
-      fd.density = 1 / (b2_pi * c.m_radius * c.m_radius);  // mass 1, as the engine's Rigidbody
+      fd.density = spec.mass / (b2_pi * c.m_radius * c.m_radius);  // the engine's Rigidbody mass
       fd.friction = 0.6f;
       fd.userData.pointer = kDroplet;
       b->CreateFixture(&fd);
@@ -441,20 +465,74 @@ void Measure(benchmark::State& state, Scene& scene) {
 }
 
 void BM_EngineDroplets(benchmark::State& state) {
-  EngineScene scene(static_cast<int>(state.range(0)));
+  EngineScene scene(static_cast<int>(state.range(0)), kBenchDroplet);
   Measure(state, scene);
 }
 
 void BM_RawBox2dDroplets(benchmark::State& state) {
   const PhysicsSettings& game = PhysicsLayers::CurrentSettings();
   RawScene scene(static_cast<int>(state.range(0)),
-                 {b2u::kBox2dScale, false, game.continuous, game.velocityIterations, game.positionIterations});
+                 {b2u::kBox2dScale, false, game.continuous, game.velocityIterations, game.positionIterations},
+                 kBenchDroplet);
   Measure(state, scene);
 }
 
 void BM_DefaultBox2dDroplets(benchmark::State& state) {
-  RawScene scene(static_cast<int>(state.range(0)), {1, true, true, 8, 3});
+  RawScene scene(static_cast<int>(state.range(0)), {1, true, true, 8, 3}, kBenchDroplet);
   Measure(state, scene);
+}
+
+// The game's droplet as its prefab makes it: the collider's radius at the object's scale, the body's
+// mass and drag.
+DropletSpec GameDroplet() {
+  static const DropletSpec spec = [] {
+    World scratch;
+    GameObject* d = Assets::Instantiate(kGameDropletPrefab, scratch.CreateObject("scratch"));
+    if (!d) std::abort();
+    const Vec3 scale = d->LossyScale();
+    const auto* rb = d->GetComponent<Rigidbody>();
+    return DropletSpec{d->GetComponent<CircleCollider>()->Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)),
+                       rb->Mass(), rb->Drag()};
+  }();
+  return spec;
+}
+
+void BM_EngineGameDroplets(benchmark::State& state) {
+  const DropletSpec spec = GameDroplet();
+  EngineScene scene(static_cast<int>(state.range(0)), spec, kGameDropletPrefab);
+  state.counters["radius"] = spec.radius;
+  Measure(state, scene);
+}
+
+void BM_BestBox2dGameDroplets(benchmark::State& state) {
+  const PhysicsSettings& game = PhysicsLayers::CurrentSettings();
+  RawScene scene(static_cast<int>(state.range(0)),
+                 {static_cast<float>(state.range(1)), false, false, game.velocityIterations, game.positionIterations},
+                 GameDroplet());
+  Measure(state, scene);
+}
+
+// Many colliders on one static object, spread out so that Box2D finds no pairs among them: what is
+// left is the engine's own sync. Moving the object every frame reconciles every collider; the cost
+// per collider must not grow with their number.
+void BM_CollidersOnOneObject(benchmark::State& state) {
+  World world;
+  PhysicsWorld::Ensure(world);
+  GameObject* wall = world.CreateObject("wall");
+  const int n = static_cast<int>(state.range(0));
+  for (int i = 0; i < n; ++i) {
+    auto* c = wall->AddComponent<CircleCollider>();
+    c->SetRadius(0.1f);
+    c->SetOffset({static_cast<float>(i % 100), static_cast<float>(i / 100)});
+  }
+  world.Step(0.02f);
+  float x = 0;
+  for (auto _ : state) {
+    x = x > 0 ? 0.0f : 0.5f;
+    wall->SetPosition({x, 0, 0});
+    world.Step(0.02f);
+  }
+  state.counters["colliders"] = n;
 }
 
 // A fixed number of steps per size, so that every variant and every repetition simulates the same
@@ -466,6 +544,16 @@ const bool kRegistered = [] {
                           std::pair{&BM_DefaultBox2dDroplets, "BM_DefaultBox2dDroplets"}})
     for (auto [n, steps] : sizes)
       benchmark::RegisterBenchmark(name, fn)->Arg(n)->Iterations(steps)->Unit(benchmark::kMillisecond);
+  for (auto [n, steps] : sizes) {
+    benchmark::RegisterBenchmark("BM_EngineGameDroplets", BM_EngineGameDroplets)
+        ->Arg(n)->Iterations(steps)->Unit(benchmark::kMillisecond);
+    for (int scale : {1, 3})
+      benchmark::RegisterBenchmark("BM_BestBox2dGameDroplets", BM_BestBox2dGameDroplets)
+          ->Args({n, scale})->Iterations(steps)->Unit(benchmark::kMillisecond);
+  }
+  for (int n : {500, 2000, 8000})
+    benchmark::RegisterBenchmark("BM_CollidersOnOneObject", BM_CollidersOnOneObject)
+        ->Arg(n)->Iterations(20)->Unit(benchmark::kMillisecond);
   return true;
 }();
 

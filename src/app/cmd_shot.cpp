@@ -53,9 +53,9 @@ int RunShot(ShotOptions o) {
   if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
   // A shot never writes the player's progress.
   std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-  store->MakeCurrent();
 
   World world;
+  store->MakeCurrent();
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());

@@ -29,12 +29,12 @@ int RunSim(const SimOptions& options) {
 
   std::unique_ptr<PrefStore> store =
       options.dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(options.dataDir);
-  store->MakeCurrent();
   if (options.seed >= 0) Random::Seed(static_cast<uint64_t>(options.seed));
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
+  World world;  // the store and the library become current in it
+  store->MakeCurrent();
   library.MakeCurrent();
-  World world;
 
   std::vector<std::string> faults;
   std::shared_ptr<const Template> scene;

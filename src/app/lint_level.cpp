@@ -47,6 +47,7 @@ int MapComponentIndex(const Template& tmpl) {
 class ScratchLevel {
  public:
   ScratchLevel(AssetLibrary& library, const Template& tmpl) {
+    library.MakeCurrent();  // in the scratch world, which starts with the default library
     GameObject* root = library.Instantiate(tmpl);
     map_ = root ? root->GetComponent<Map>() : nullptr;
   }

@@ -8,6 +8,7 @@
 #include <set>
 #include <sstream>
 
+#include "engine/engine_context.h"
 #include "engine/log.h"
 #include "engine/world.h"
 
@@ -21,7 +22,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-AssetLibrary* g_current = nullptr;
+// A context's library: the one made current in it (not owned), else its own default one.
+struct CurrentLibrary {
+  AssetLibrary* current = nullptr;
+  std::unique_ptr<AssetLibrary> fallback;
+};
 
 bool ReadFile(const fs::path& file, std::string& text) {
   std::error_code ec;
@@ -240,7 +245,9 @@ AssetLibrary::~AssetLibrary() {
       if (op->state_->reading.valid()) op->state_->reading.wait();
       op->state_->library = nullptr;
     }
-  if (g_current == this) g_current = nullptr;
+  EngineContext::ForEach([this](EngineContext& c) {
+    if (auto* slot = c.Find<CurrentLibrary>(); slot && slot->current == this) slot->current = nullptr;
+  });
 }
 
 fs::path AssetLibrary::DefaultRoot() {
@@ -249,12 +256,13 @@ fs::path AssetLibrary::DefaultRoot() {
 }
 
 AssetLibrary& AssetLibrary::Current() {
-  if (g_current) return *g_current;
-  static AssetLibrary fallback;
-  return fallback;
+  CurrentLibrary& slot = EngineContext::Current().Get<CurrentLibrary>();
+  if (slot.current) return *slot.current;
+  if (!slot.fallback) slot.fallback = std::make_unique<AssetLibrary>();
+  return *slot.fallback;
 }
 
-void AssetLibrary::MakeCurrent() { g_current = this; }
+void AssetLibrary::MakeCurrent() { EngineContext::Current().Get<CurrentLibrary>().current = this; }
 
 std::string AssetLibrary::NormalizeName(std::string_view name) {
   std::string n(name);

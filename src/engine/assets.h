@@ -71,9 +71,12 @@ class AssetLibrary : private DocumentResolver {
 
   // $SLUICE_ASSET_DIR when set, else the repository's assets/ folder.
   static std::filesystem::path DefaultRoot();
-  // The library game code uses: the last one made current that still exists, else a default library
-  // over DefaultRoot(), made on first use.
+  // The library game code uses: the one last made current in the current world (or, outside any
+  // world, in the outside context) while it still exists, else that world's own default library over
+  // DefaultRoot(), made on first use and destroyed with the world.
   static AssetLibrary& Current();
+  // Makes this library the current world's (it stays owned by the caller; a world built later starts
+  // with its default library again).
   void MakeCurrent();
 
   const std::filesystem::path& Root() const { return root_; }

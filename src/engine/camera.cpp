@@ -8,8 +8,22 @@
 namespace sluice {
 
 namespace {
-int g_width = 1080;
-int g_height = 1920;
+struct ScreenSize {
+  int width = Screen::kDefaultWidth;
+  int height = Screen::kDefaultHeight;
+};
+
+// Reading a world's size leaves its context as it was: a world that never set one has the default.
+ScreenSize SizeOf(const EngineContext& context) {
+  const ScreenSize* s = context.Find<ScreenSize>();
+  return s ? *s : ScreenSize{};
+}
+
+void SetSizeIn(EngineContext& context, int width, int height) {
+  ScreenSize& s = context.Get<ScreenSize>();
+  s.width = std::max(1, width);
+  s.height = std::max(1, height);
+}
 
 // Enabled cameras in the order they were enabled (all worlds; Main() filters by world).
 std::vector<Camera*>& Enabled() {
@@ -18,20 +32,20 @@ std::vector<Camera*>& Enabled() {
 }
 }  // namespace
 
-int Screen::Width() { return g_width; }
-int Screen::Height() { return g_height; }
+int Screen::Width() { return SizeOf(EngineContext::Current()).width; }
+int Screen::Height() { return SizeOf(EngineContext::Current()).height; }
+void Screen::SetSize(int width, int height) { SetSizeIn(EngineContext::Current(), width, height); }
 
-void Screen::SetSize(int width, int height) {
-  g_width = std::max(1, width);
-  g_height = std::max(1, height);
-}
+int Screen::Width(const World& world) { return SizeOf(world.Context()).width; }
+int Screen::Height(const World& world) { return SizeOf(world.Context()).height; }
+void Screen::SetSize(World& world, int width, int height) { SetSizeIn(world.Context(), width, height); }
 
 void ViewportRect::Fields(FieldTable<ViewportRect>& t) {
   t.Field("x", &ViewportRect::x).Field("y", &ViewportRect::y).Field("z", &ViewportRect::z).Field("w", &ViewportRect::w);
 }
 
 Camera::PixelRect Camera::Pixels() const {
-  const float sw = static_cast<float>(Screen::Width()), sh = static_cast<float>(Screen::Height());
+  const float sw = static_cast<float>(Screen::Width(GetWorld())), sh = static_cast<float>(Screen::Height(GetWorld()));
   PixelRect r;
   r.x = viewportRect.x * sw;
   r.w = std::max(1e-3f, viewportRect.z * sw);

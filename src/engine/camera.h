@@ -3,9 +3,10 @@
 // (the game's main camera sits at z = -10 in front of levels at z = 0), turned by the object's
 // rotation about z. The renderer draws every enabled camera in depth order into its viewport.
 //
-// Screen: the size of the screen (or window, or offscreen target) in pixels. The renderer sets it
-// from its target; headless it is 1080 x 1920 unless set. Screen positions are pixels with the
-// origin at the top-left corner and y growing downward, as SDL reports the pointer.
+// Screen: the size of the screen (or window, or offscreen target) in pixels, one per world (kept in its
+// EngineContext). The renderer sets its world's from its target; headless it is 1080 x 1920 unless
+// set. Screen positions are pixels with the origin at the top-left corner and y growing downward, as
+// SDL reports the pointer.
 
 #include <vector>
 
@@ -15,12 +16,23 @@
 
 namespace sluice {
 
+class World;
+
 class Screen {
  public:
+  static constexpr int kDefaultWidth = 1080;
+  static constexpr int kDefaultHeight = 1920;
+
+  // The current world's screen (outside any world, the outside context's).
   static int Width();
   static int Height();
   // Sizes below 1 are taken as 1.
   static void SetSize(int width, int height);
+
+  // The same for one world, current or not.
+  static int Width(const World& world);
+  static int Height(const World& world);
+  static void SetSize(World& world, int width, int height);
 };
 
 enum class CameraClearFlags { SolidColor, DepthOnly, Nothing };

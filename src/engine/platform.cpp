@@ -4,16 +4,19 @@
 
 #include <cctype>
 
+#include "engine/engine_context.h"
 #include "engine/log.h"
 
 namespace sluice::Platform {
 
 namespace {
 
-std::function<bool(const std::string&)>& Handler() {
-  static std::function<bool(const std::string&)> handler;
-  return handler;
-}
+struct UrlHandler {
+  std::function<bool(const std::string&)> open;
+};
+
+// The current world's handler (it often captures a test's locals, so it must not outlive the world).
+std::function<bool(const std::string&)>& Handler() { return EngineContext::Current().Get<UrlHandler>().open; }
 
 bool StartsWithNoCase(std::string_view s, std::string_view prefix) {
   if (s.size() < prefix.size()) return false;

@@ -17,8 +17,9 @@ bool OpenURL(std::string_view url);
 // Whether OpenURL would accept the link.
 bool IsWebLink(std::string_view url);
 
-// Sends accepted links to `handler` instead of the browser (tests, `sluice sim`); its result is
-// OpenURL's. An empty function restores the browser.
+// Sends the current world's accepted links to `handler` instead of the browser (tests, `sluice sim`);
+// its result is OpenURL's. An empty function restores the browser; so does a fresh world, because the
+// handler is kept in the world's EngineContext.
 void SetUrlHandler(std::function<bool(const std::string&)> handler);
 
 }  // namespace sluice::Platform

@@ -2,7 +2,6 @@
 
 #include <sqlite3.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <ctime>
@@ -11,6 +10,7 @@
 #include <system_error>
 #include <utility>
 
+#include "engine/engine_context.h"
 #include "engine/log.h"
 
 namespace sluice {
@@ -24,7 +24,10 @@ constexpr int kSchemaVersion = 1;
 constexpr int kTypeInt = 0;
 constexpr int kTypeFloat = 1;
 
-std::atomic<PrefStore*> g_current{nullptr};
+// A context's current store (not owned).
+struct CurrentStore {
+  PrefStore* store = nullptr;
+};
 
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
@@ -269,15 +272,19 @@ void PrefStore::Close() {
 }
 
 PrefStore::~PrefStore() {
-  PrefStore* self = this;
-  g_current.compare_exchange_strong(self, nullptr);
+  EngineContext::ForEach([this](EngineContext& c) {
+    if (auto* slot = c.Find<CurrentStore>(); slot && slot->store == this) slot->store = nullptr;
+  });
   std::lock_guard lock(mutex_);
   Close();
 }
 
-PrefStore* PrefStore::Current() { return g_current.load(); }
+PrefStore* PrefStore::Current() {
+  const auto* slot = EngineContext::Current().Find<CurrentStore>();
+  return slot ? slot->store : nullptr;
+}
 
-void PrefStore::MakeCurrent() { g_current.store(this); }
+void PrefStore::MakeCurrent() { EngineContext::Current().Get<CurrentStore>().store = this; }
 
 // ---- reading ---------------------------------------------------------------------------------------
 

@@ -16,7 +16,8 @@
 // the folder or the file cannot be used at all, the store works in memory for this run and says so in
 // the log.
 //
-// Thread safety: every member function may be called from any thread; calls are serialised. The write
+// Thread safety: every member function may be called from any thread; calls are serialised. Current()
+// and MakeCurrent() are the exception: main thread only. The write
 // listener runs on the writing thread, after the write, outside the store's lock.
 
 #include <cstdint>
@@ -70,11 +71,13 @@ class PrefStore {
   // A store that keeps its values in memory only; they are gone when it is destroyed.
   static std::unique_ptr<PrefStore> InMemory();
 
-  // The process-wide store that game code uses, or null when none is current. Whoever opens the
-  // game's store makes it current (the app at start-up; a test with its own store). The registry holds
-  // a weak reference: destroying the current store makes Current() null again.
+  // The store that game code uses: the one made current in the current world (or, outside any world,
+  // in the outside context), or null when none is. Whoever opens the game's store makes it current
+  // after building the world (the app at start-up; a test with its own store); a fresh world has none.
+  // The world holds a weak reference: destroying the current store makes Current() null again.
+  // Main thread only (they read World::Current()).
   static PrefStore* Current();
-  // Makes this store the current one (replacing any other; the other stays open).
+  // Makes this store the current world's (replacing any other; the other stays open).
   void MakeCurrent();
 
   ~PrefStore();

@@ -9,7 +9,13 @@
 namespace sluice {
 
 namespace {
-World* g_current = nullptr;
+// Every live world, the current one last: when the current world goes, the one made current before it
+// becomes current.
+// Never destroyed, so that a world that outlives static destruction still finds it.
+std::vector<World*>& Worlds() {
+  static auto* worlds = new std::vector<World*>();
+  return *worlds;
+}
 constexpr double kTimeEpsilon = 1e-7;
 }  // namespace
 
@@ -194,8 +200,7 @@ void Time::SetTargetFrameRate(int fps) { World::Current()->GetTime().targetFrame
 World::World() : scheduler_(std::make_unique<Scheduler>()) {
   static uint64_t nextSerial = 1;
   serial_ = nextSerial++;
-  previous_ = g_current;
-  g_current = this;
+  Worlds().push_back(this);
   for (auto& p : phases_) p.reserve(256);
 }
 
@@ -206,11 +211,20 @@ World::~World() {
   for (auto& r : scheduler_->records)
     if (!r->dead && r->root) { r->root.destroy(); r->dead = true; }
   systems_.clear();
-  if (g_current == this) g_current = previous_;
+  auto& worlds = Worlds();
+  worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
 }
 
-World* World::Current() { return g_current; }
-void World::MakeCurrent() { g_current = this; }
+World* World::Current() {
+  const auto& worlds = Worlds();
+  return worlds.empty() ? nullptr : worlds.back();
+}
+
+void World::MakeCurrent() {
+  auto& worlds = Worlds();
+  worlds.erase(std::remove(worlds.begin(), worlds.end(), this), worlds.end());
+  worlds.push_back(this);
+}
 
 Scene* World::CreateScene(std::string name) {
   auto s = std::make_unique<Scene>();

@@ -2,7 +2,9 @@
 // World: the loaded scenes, the clock, the engine systems and the frame loop.
 //
 // One world is current at a time (World::Current()); constructing a world makes it current, so a
-// test that builds a fresh world starts clean. The frame order is documented in docs/frame.md:
+// test that builds a fresh world starts clean. Each world owns the engine context (EngineContext)
+// that the static "current" accessors read: screen size, physics layers, asset library, preference
+// store, link handler. The frame order is documented in docs/frame.md:
 //   begin frame (systems) -> pointer dispatch (systems) -> pending Start -> physics steps from the accumulator (FixedUpdate, physics,
 //   reports, FixedStep waits) -> pending Start -> Update -> sequences -> LateUpdate -> render ->
 //   EndOfFrame waits -> deferred destruction -> end frame (systems)
@@ -14,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/engine_context.h"
 #include "engine/game_object.h"
 #include "engine/sequence.h"
 
@@ -83,9 +86,14 @@ class World {
   World(const World&) = delete;
   World& operator=(const World&) = delete;
 
-  // The current world, or nullptr when none exists.
+  // The current world, or nullptr when none exists: the one constructed or made current last, among
+  // the worlds that still exist.
   static World* Current();
   void MakeCurrent();
+  // The state behind the engine's static "current" accessors for this world; it lives as long as the
+  // world (it goes after the scenes and systems, which may still read it while they are destroyed).
+  EngineContext& Context() { return context_; }
+  const EngineContext& Context() const { return context_; }
   // Distinct for every world made in this process (addresses may be reused; serials are not).
   uint64_t Serial() const { return serial_; }
 
@@ -173,6 +181,8 @@ class World {
   void DestroyComponentNow(Component* component);
   void ForEachObject(const std::function<void(GameObject*)>& fn) const;
 
+  // First, so that it is made before and destroyed after everything else of the world.
+  EngineContext context_;
   Time time_;
   double accumulator_ = 0;
   bool quitting_ = false;
@@ -189,7 +199,6 @@ class World {
 
   std::vector<std::pair<std::type_index, std::unique_ptr<EngineSystem>>> systems_;
   std::unique_ptr<Scheduler> scheduler_;
-  World* previous_ = nullptr;
   uint64_t serial_;
 };
 

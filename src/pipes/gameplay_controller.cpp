@@ -19,7 +19,9 @@
 namespace sluice {
 
 GameplayController::PointerFrame GameplayController::ReadPointer() const {
-  return {Input::PointerDown(), Input::PointerUp(), Input::PointerPosition()};
+  // Presses the UI took (a HUD button over a pipe end) never reach the controller.
+  const PointerState game = Input::GamePointer();
+  return {game.down, game.up, game.position};
 }
 
 Camera* GameplayController::ViewCamera() const {

@@ -11,7 +11,6 @@ namespace {
 
 class CameraTest : public ::testing::Test {
  protected:
-  void TearDown() override { Screen::SetSize(1080, 1920); }
   Camera* Make(const char* name, float size, Vec3 pos) {
     GameObject* o = world.CreateObject(name);
     o->SetPosition(pos);

@@ -1,13 +1,11 @@
 // Contracts of documents and the asset library: every field kind, prefab instances and overrides,
 // references inside a document, parse-once, the build order (Awake after everything is set), the
-// fault lines, no partial trees, asynchronous scene loading, and the lint and sim commands.
+// fault lines, no partial trees and asynchronous scene loading.
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "support/run_sluice.h"
 #include "support/temp_root.h"
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -811,75 +809,6 @@ TEST(SceneLoadTest, TheWorldGoingFirstEndsTheLoad) {
   EXPECT_TRUE(op->IsDone());
   EXPECT_FALSE(op->Succeeded());
   EXPECT_EQ(op->Progress(), 1.0f);
-}
-
-// ---------------------------------------------------------------------------------------------
-// The lint and sim commands (the built executable)
-
-using testing_support::CommandRun;
-using testing_support::RunSluice;
-
-const fs::path kLintRoot = kFixtures / "lint";
-std::string Assets() { return "--assets '" + kLintRoot.string() + "' "; }
-
-TEST(LintCommand, ExitCodesAndFaultLines) {
-  CommandRun good = RunSluice("lint " + Assets() + "'" + (kLintRoot / "scenes/Good.json").string() + "'");
-  EXPECT_EQ(good.exitCode, 0);
-  EXPECT_EQ(good.out, "");
-
-  CommandRun bad = RunSluice("lint " + Assets() + "'" + (kLintRoot / "scenes/Bad.json").string() + "'");
-  EXPECT_EQ(bad.exitCode, 1);
-  EXPECT_EQ(bad.out,
-            "scenes/Bad.json: /objects/1/components/0: unknown component type 'NoSuchComponent'\n"
-            "scenes/Bad.json: /objects/2/position/1: expected a number, got string \"1\"\n"
-            "scenes/Bad.json: /objects/0/override/WeatherController/weather/0/ref: no object at 'Hail' "
-            "(the scene has no root object 'Hail')\n");
-
-  CommandRun all = RunSluice("lint " + Assets());  // every document under the root (config/ only for syntax)
-  EXPECT_EQ(all.exitCode, 1);
-  EXPECT_EQ(all.out, bad.out);
-
-  CommandRun missing = RunSluice("lint " + Assets() + "no/such/file.json");
-  EXPECT_EQ(missing.exitCode, 1);
-  EXPECT_EQ(missing.out, "no/such/file.json: : file not found\n");
-}
-
-TEST(LintCommand, TheRepositorysAssetsAreClean) {
-  CommandRun r = RunSluice("lint");
-  EXPECT_EQ(r.exitCode, 0) << r.out;
-}
-
-TEST(SimCommand, RunsASceneHeadlessAndReportsJson) {
-  CommandRun r = RunSluice("sim " + Assets() + "--scene '" + (kLintRoot / "scenes/Good.json").string() +
-                           "' --frames 30 --seed 7");
-  ASSERT_EQ(r.exitCode, 0) << r.out;
-  auto report = JsonValue::Parse(r.out);
-  ASSERT_TRUE(report) << r.out;
-  EXPECT_EQ((*report)["scene"].AsString(), "Good");
-  EXPECT_TRUE((*report)["loaded"].AsBool());
-  EXPECT_EQ((*report)["seed"].AsInt(), 7);
-  EXPECT_EQ((*report)["frames"].AsInt(), 30);
-  EXPECT_NEAR((*report)["gameTime"].AsNumber(), 0.5, 1e-5);
-  EXPECT_EQ((*report)["objects"].AsInt(), 6);
-  EXPECT_TRUE((*report)["warnings"].IsArray());
-  EXPECT_EQ((*report)["errors"].Size(), 0u);
-
-  // By resource name, and the same seed gives the same report.
-  CommandRun again = RunSluice("sim " + Assets() + "--scene scenes/Good --frames 30 --seed 7");
-  EXPECT_EQ(again.out, r.out);
-}
-
-TEST(SimCommand, ABadSceneIsReportedNotRun) {
-  CommandRun r = RunSluice("sim " + Assets() + "--scene scenes/Bad --frames 10");
-  EXPECT_EQ(r.exitCode, 1);
-  auto report = JsonValue::Parse(r.out);
-  ASSERT_TRUE(report) << r.out;
-  EXPECT_FALSE((*report)["loaded"].AsBool());
-  EXPECT_EQ((*report)["frames"].AsInt(), 0);
-  EXPECT_EQ((*report)["objects"].AsInt(), 0);
-  ASSERT_EQ((*report)["errors"].Size(), 3u);
-  EXPECT_EQ((*report)["errors"].At(0).AsString(),
-            "scenes/Bad.json: /objects/1/components/0: unknown component type 'NoSuchComponent'");
 }
 
 TEST(JsonValueTest, DumpsAndParses) {

@@ -57,10 +57,7 @@ std::string Seen(World& world) {
 
 class InputTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Screen::SetSize(1080, 1920);
-    input = &Input::Ensure(world);
-  }
+  void SetUp() override { input = &Input::Ensure(world); }
   void Feed(const SDL_Event& e) { input->HandleEvent(e); }
   World world;
   Input* input = nullptr;

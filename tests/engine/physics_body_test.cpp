@@ -21,8 +21,6 @@ constexpr float kStep = 0.02f;
 class PhysicsBodyTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = PhysicsLayers::Current();
-    savedSettings_ = PhysicsLayers::CurrentSettings();
     PhysicsLayers layers;
     layers.SetName(8, "Lavie");
     layers.SetName(9, "Ghost");
@@ -32,7 +30,6 @@ class PhysicsBodyTest : public ::testing::Test {
     settings.gravity = {0, -10};
     PhysicsLayers::SetCurrent(layers, settings);
   }
-  void TearDown() override { PhysicsLayers::SetCurrent(saved_, savedSettings_); }
 
   GameObject* Ball(const std::string& name, Vec2 pos, float radius = 0.1f) {
     GameObject* o = world.CreateObject(name);
@@ -53,8 +50,6 @@ class PhysicsBodyTest : public ::testing::Test {
   }
 
   World world;
-  PhysicsLayers saved_;
-  PhysicsSettings savedSettings_;
 };
 
 TEST_F(PhysicsBodyTest, OneStepOfAccelerationForceGravityAndDragMatchesTheIntegrator) {

@@ -17,14 +17,11 @@ namespace {
 class PhysicsJointTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = PhysicsLayers::Current();
-    savedSettings_ = PhysicsLayers::CurrentSettings();
     PhysicsSettings settings;
     settings.gravity = {0, 0};
     PhysicsLayers::SetCurrent(PhysicsLayers(), settings);
     PhysicsWorld::Ensure(world);
   }
-  void TearDown() override { PhysicsLayers::SetCurrent(saved_, savedSettings_); }
 
   Rigidbody* Segment(const char* name, Vec2 pos, RigidbodyType type = RigidbodyType::Dynamic) {
     GameObject* o = world.CreateObject(name);
@@ -40,8 +37,6 @@ class PhysicsJointTest : public ::testing::Test {
   static float Distance(Vec2 a, Vec2 b) { return Vec2::Distance(a, b); }
 
   World world;
-  PhysicsLayers saved_;
-  PhysicsSettings savedSettings_;
 };
 
 TEST_F(PhysicsJointTest, ConnectedAnchorCanBeSetEveryFrame) {

@@ -18,8 +18,6 @@ namespace {
 class PhysicsQueryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = PhysicsLayers::Current();
-    savedSettings_ = PhysicsLayers::CurrentSettings();
     PhysicsLayers layers;
     layers.SetName(1, "TransparentFX");
     layers.SetName(3, "Mouth");
@@ -29,7 +27,6 @@ class PhysicsQueryTest : public ::testing::Test {
     PhysicsLayers::SetCurrent(layers, settings);
     PhysicsWorld::Ensure(world);
   }
-  void TearDown() override { PhysicsLayers::SetCurrent(saved_, savedSettings_); }
 
   GameObject* Box(const std::string& name, Vec3 pos, Vec2 size, int layer = 0) {
     GameObject* o = world.CreateObject(name);
@@ -63,8 +60,6 @@ class PhysicsQueryTest : public ::testing::Test {
   }
 
   World world;
-  PhysicsLayers saved_;
-  PhysicsSettings savedSettings_;
 };
 
 TEST_F(PhysicsQueryTest, ViewRayFindsEveryColliderUnderThePointNearestFirstThenInCreationOrder) {

@@ -42,18 +42,13 @@ class Reporter : public Component {
 class PhysicsReportTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    saved_ = PhysicsLayers::Current();
-    savedSettings_ = PhysicsLayers::CurrentSettings();
     PhysicsSettings settings;
     settings.gravity = {0, 0};
     PhysicsLayers::SetCurrent(PhysicsLayers(), settings);
     physics = &PhysicsWorld::Ensure(world);
     g_log = &log;
   }
-  void TearDown() override {
-    g_log = nullptr;
-    PhysicsLayers::SetCurrent(saved_, savedSettings_);
-  }
+  void TearDown() override { g_log = nullptr; }
 
   GameObject* Droplet(const std::string& name, Vec2 pos, Vec2 velocity, float radius = 0.1f) {
     GameObject* o = world.CreateObject(name);
@@ -81,8 +76,6 @@ class PhysicsReportTest : public ::testing::Test {
   World world;
   PhysicsWorld* physics = nullptr;
   std::vector<std::string> log;
-  PhysicsLayers saved_;
-  PhysicsSettings savedSettings_;
 };
 
 TEST_F(PhysicsReportTest, DropletsThatMeetEachGetOneReportAfterTheStep) {

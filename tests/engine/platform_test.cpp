@@ -9,11 +9,13 @@
 #include "engine/haptics.h"
 #include "engine/log.h"
 #include "engine/platform.h"
+#include "engine/world.h"
 
 namespace sluice {
 namespace {
 
 TEST(PlatformTest, OnlyWebLinksAreOpened) {
+  World world;  // holds the handler, which goes with it
   std::vector<std::string> opened;
   Platform::SetUrlHandler([&](const std::string& url) {
     opened.push_back(url);
@@ -45,7 +47,6 @@ TEST(PlatformTest, OnlyWebLinksAreOpened) {
 
   Platform::SetUrlHandler([](const std::string&) { return false; });
   EXPECT_FALSE(Platform::OpenURL("https://example.com")) << "the handler's answer is OpenURL's";
-  Platform::SetUrlHandler({});
 }
 
 TEST(PlatformTest, VibrationDoesNothingWithoutADevice) {

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
 
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/render/bezier_path.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/render/tube_mesh.h"
@@ -142,6 +146,67 @@ TEST(TubeSweep, DegenerateCurvesGiveAnEmptyOrFiniteMesh) {
   ASSERT_EQ(m.positions.size(), 18u);
   for (Vec3 p : m.positions) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
   EXPECT_NEAR((m.positions[0] - m.positions[1]).Length(), 1, 1e-3f);
+}
+
+// Inputs that once overflowed an int, ran for many seconds or took gigabytes (a tube is rebuilt every
+// frame): each is now held to the limits, names what it limited, and gives a bounded, finite mesh with
+// u inside [0, 1].
+TEST(TubeSweep, HostileInputsAreBoundedAndNamed) {
+  constexpr float kInf = std::numeric_limits<float>::infinity();
+  const std::array<Vec3, 4> line{Vec3{0, 0}, Vec3{1, 0}, Vec3{2, 0}, Vec3{3, 0}};
+  struct Case {
+    const char* what;
+    std::array<Vec3, 4> points;
+    float width;
+    int segments;
+    float tileLength;
+    const char* fault;  // a word of the description
+    bool empty;
+  };
+  const Case cases[] = {
+      {"300,000,000 segments", line, 0.67f, 300000000, 1.34f, "segments", false},
+      {"no segments", line, 0.67f, 0, 1.34f, "segments", false},
+      {"a control point at y = 1e8", {Vec3{0, 0}, Vec3{0, 1e8f}, Vec3{2, 0}, Vec3{3, 0}}, 0.67f, 32, 1.34f,
+       "repeat", false},
+      {"the default tile of a width of 1e-30", line, 1e-30f, 32, 2e-30f, "tile length", false},
+      {"a tile length of 1e-30", line, 0.67f, 32, 1e-30f, "tile length", false},
+      {"a width of 1e30", line, 1e30f, 32, -1, "width", false},
+      {"a width of inf", line, kInf, 32, -1, "width", true},
+      {"a NaN point", {Vec3{0, 0}, Vec3{std::nanf(""), 0}, Vec3{2, 0}, Vec3{3, 0}}, 0.67f, 32, 1.34f, "finite", true},
+      {"an infinite point", {Vec3{0, 0}, Vec3{1, 0}, Vec3{2, 0}, Vec3{kInf, 0}}, 0.67f, 32, 1.34f, "finite", true},
+      {"a length past the float range", {Vec3{-3e38f, 0}, Vec3{0, 0}, Vec3{0, 0}, Vec3{3e38f, 0}}, 0.67f, 32, 1.34f,
+       "too long", true},
+  };
+  for (const Case& c : cases) {
+    Mesh m;
+    std::string fault;
+    TubeMesh::BuildStrip(c.points, c.width, c.segments, c.tileLength, m, &fault);
+    EXPECT_NE(fault.find(c.fault), std::string::npos) << c.what << ": " << fault;
+    EXPECT_EQ(m.positions.empty(), c.empty) << c.what;
+    EXPECT_LE(m.positions.size(), TubeMesh::kMaxVertices) << c.what;
+    ASSERT_EQ(m.uvs.size(), m.positions.size()) << c.what;
+    for (size_t i = 0; i < m.positions.size(); ++i) {
+      ASSERT_TRUE(std::isfinite(m.positions[i].x) && std::isfinite(m.positions[i].y)) << c.what << " " << i;
+      ASSERT_TRUE(m.uvs[i].x >= 0 && m.uvs[i].x <= 1 + 1e-3f) << c.what << " " << i << " u " << m.uvs[i].x;
+    }
+    for (uint32_t index : m.triangles) ASSERT_LT(index, m.positions.size()) << c.what;
+  }
+}
+
+TEST(TubeMesh, ARebuildEveryFrameReportsALimitOnce) {
+  World world;
+  GameObject* pipe = world.CreateObject("Pipe");
+  auto* path = pipe->AddComponent<BezierPath>();
+  auto* tube = pipe->AddComponent<TubeMesh>();
+  tube->segments = 300000000;
+  path->SetPoint(1, {0, 1e8f, 0});
+  LogCapture log;
+  for (int frame = 0; frame < 5; ++frame) tube->Rebuild();
+  const std::vector<std::string> errors = log.Texts(LogLevel::Error);
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].rfind("TubeMesh on 'Pipe': segments 300000000 is outside [1, 1024]; using 1024; ", 0), 0u)
+      << errors[0];
+  EXPECT_LE(tube->GetMeshRenderer()->mesh->positions.size(), TubeMesh::kMaxVertices);
 }
 
 TEST(TubeMesh, HolderLivesOutsideThePathAndFollowsShowHideOrderAndDestroy) {

@@ -46,7 +46,6 @@ struct UiInputFixture : ::testing::Test {
   Input& input = Input::Ensure(world);
 
   void SetUp() override {
-    sluice::Screen::SetSize(1080, 1920);  // cameras convert through it; other tests may have changed it
     UiSystem::Of(world).SetScreenSize({1080, 1920});
     world.Step(kFrame);
   }

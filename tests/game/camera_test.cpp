@@ -14,8 +14,6 @@ namespace {
 
 class CameraTest : public ::testing::Test {
  protected:
-  ~CameraTest() override { Screen::SetSize(1080, 1920); }
-
   // The controller, framed at creation, over a fresh camera rig.
   CameraController* Rig() {
     GameObject* go = world_.CreateSuspended("Cameras");

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "characters/character.h"
+#include "characters/character_tank.h"
 #include "core/in_game_mission_controller.h"
 #include "engine/log.h"
 #include "game_fixture.h"
@@ -217,10 +218,11 @@ TEST_F(GameFlowTest, BackgroundRotatesAndContinuesAfterARestart) {
   fs::path dir = fs::temp_directory_path() / ("sluice_bg_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   fs::remove_all(dir);
   store_ = PrefStore::Open(dir);
-  store_->MakeCurrent();
   std::vector<int> shown;
   {
-    World first;  // a world of its own, gone before the restart
+    World first;  // a world of its own, gone before the restart; it starts with no store or library
+    library_.MakeCurrent();
+    store_->MakeCurrent();
     GameScene s = GameScene::Build(first, {"levels/Duel"});
     first.Step(1.0f / 60.0f);
     for (int load = 0; load < 4; ++load) {
@@ -231,9 +233,10 @@ TEST_F(GameFlowTest, BackgroundRotatesAndContinuesAfterARestart) {
   }
   EXPECT_EQ(shown, (std::vector<int>{0, 1, 2, 0}));
   store_ = PrefStore::Open(dir);  // the game restarts
-  store_->MakeCurrent();
   {
     World restarted;
+    library_.MakeCurrent();
+    store_->MakeCurrent();
     GameScene s = GameScene::Build(restarted, {"levels/Duel"});
     restarted.Step(1.0f / 60.0f);
     s.game->LoadMap(1);

@@ -115,7 +115,7 @@ TEST_F(LevelRefusal, SimRefusesWhatLintFindsFaultyWithLintsLines) {
 
 TEST_F(LevelRefusal, ATemplateNeedsAMapAtItsRoot) {
   TempRoot outside;
-  outside.Write("levels/NoMap.json", R"({ "name": "NoMap", "components": [ "BoxCollider" ] })");
+  outside.Write("levels/NoMap.json", R"({ "name": "NoMap", "components": [] })");
   const std::string file = (outside.Path() / "levels/NoMap.json").string();
   const std::string noMap = file + ": /components: a level document needs a Map component at its root";
   EXPECT_EQ(SimErrors("--template '" + file + "'"), (Lines{noMap, "sim: '" + file + "' is not a good level document"}));

@@ -17,6 +17,7 @@
 #include "core/map.h"
 #include "engine/assets.h"
 #include "engine/physics/physics_world.h"
+#include "engine/random.h"
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
 #include "engine/world.h"
@@ -25,6 +26,7 @@ namespace sluice {
 namespace {
 
 constexpr int kW = 540, kH = 960;
+constexpr uint64_t kSeed = 1;
 constexpr float kFrame = 1.0f / 60.0f;
 // The game camera at this portrait size shows 28 world units from top to bottom around the origin.
 constexpr float kPxPerUnit = kH / 28.0f;
@@ -44,6 +46,7 @@ class LevelShot : public ::testing::Test {
   void SetUp() override {
     store_->MakeCurrent();
     library_.MakeCurrent();
+    Random::Seed(kSeed);  // the figures' idle animations are drawn at random
     std::string error;
     if (!AttachOffscreenRenderer(world_, kW, kH, &error))
       GTEST_SKIP() << "no OpenGL ES 3.0 context could be made offscreen: " << error;
@@ -79,10 +82,11 @@ TEST_F(LevelShot, PiecesAreDrawnWhereTheLevelPutsThem) {
   EXPECT_LT(Lightness(pipe), Lightness(wall) - 0.08f) << "pipe " << Show(pipe) << " wall " << Show(wall);
   EXPECT_GT(pipe.b, pipe.r) << Show(pipe);
 
-  // The player's blue shirt at (-4, -8.6) and the enemy's black mask above its neck at (3, -8.6).
+  // The player's blue shirt at (-4, -8.6) and the enemy's black mask above its neck at (3, -8.6),
+  // sampled at its middle: the idle animation moves the head a little.
   Color shirt = image_.At(Px(-4.25f), Py(-8.75f));
   EXPECT_GT(shirt.b, shirt.r + 0.3f) << "shirt " << Show(shirt);
-  Color mask = image_.At(Px(3.0f), Py(-8.6f + 0.95f));
+  Color mask = image_.At(Px(3.0f), Py(-8.6f + 0.8f));
   EXPECT_LT(Lightness(mask), 0.3f) << "mask " << Show(mask);
 
   // The platform under the player: steel, below the figure's feet at y = -9.8.

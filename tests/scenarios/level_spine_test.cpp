@@ -128,6 +128,21 @@ TEST_F(LevelSpine, WinningLevelOneRecordsEverything) {
   EXPECT_FALSE(GameplayController::Instance()->canControl);
 }
 
+TEST_F(LevelSpine, LevelOnesPoisonStreamKillsTheEnemyStandingInIt) {
+  Map* map = Load(1);
+  Enemy* foe = map->enemys[0].Get();
+  GameObject* nozzle = map->moveablePipes[0]->dauOng->sprayDirection.Get();
+  ASSERT_NE(nozzle, nullptr);
+  foe->Owner().SetPosition(nozzle->Position() + nozzle->Right() * 1.2f);
+  Run(0.5);
+  EXPECT_GT(foe->posionCount, 10) << "droplets enter the figure's trigger volume";
+  EXPECT_FALSE(foe->isDie);
+  Run(2.5);
+  EXPECT_TRUE(foe->isDie);
+  EXPECT_EQ(foe->posionCount, foe->health + 1);
+  EXPECT_EQ(Game::Instance->winCount, 1);
+}
+
 using testing_support::CommandRun;
 using testing_support::RunSluice;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/game_object.h"
+#include "engine/physics/physics_guard.h"
 #include "engine/physics/physics_world.h"
 #include "engine/physics/polygon_split.h"
 #include "engine/physics/rigidbody.h"
@@ -42,6 +43,31 @@ void Collider::ShapeChanged() {
   MarkDirty();
 }
 
+float Collider::CheckedFriction(float v) const {
+  return physics_guard::Clamp({OwnerPtr(), TypeName(), "friction"}, v, 0, physics_guard::kMaxFriction, 0.6f);
+}
+
+float Collider::CheckedBounciness(float v) const {
+  return physics_guard::Clamp({OwnerPtr(), TypeName(), "bounciness"}, v, 0, physics_guard::kMaxBounciness, 0);
+}
+
+void Collider::CheckFields() {
+  friction_ = CheckedFriction(friction_);
+  bounciness_ = CheckedBounciness(bounciness_);
+}
+
+bool Collider::ShapeValueFits(std::string_view field, float v) const {
+  const bool fits = physics_guard::Within({OwnerPtr(), TypeName(), field}, v, physics_guard::kMaxShapeReach);
+  refusedShape_ = refusedShape_ || !fits;
+  return fits;
+}
+
+bool Collider::ShapeValueFits(std::string_view field, Vec2 v) const {
+  const bool fits = physics_guard::Within({OwnerPtr(), TypeName(), field}, v, physics_guard::kMaxShapeReach);
+  refusedShape_ = refusedShape_ || !fits;
+  return fits;
+}
+
 void Collider::SetTrigger(bool trigger) {
   if (isTrigger_ == trigger) return;
   isTrigger_ = trigger;
@@ -55,14 +81,14 @@ void Collider::SetOffset(Vec2 offset) {
 }
 
 void Collider::SetFriction(float friction) {
-  friction = std::max(0.0f, friction);
+  friction = CheckedFriction(friction);
   if (friction_ == friction) return;
   friction_ = friction;
   ShapeChanged();
 }
 
 void Collider::SetBounciness(float bounciness) {
-  bounciness = std::max(0.0f, bounciness);
+  bounciness = CheckedBounciness(bounciness);
   if (bounciness_ == bounciness) return;
   bounciness_ = bounciness;
   ShapeChanged();
@@ -84,7 +110,7 @@ void CircleCollider::SetRadius(float radius) {
 }
 
 void CircleCollider::BuildPieces(std::vector<ShapePiece>& out) const {
-  if (!(radius_ > 0)) return;
+  if (!ShapeValueFits("radius", radius_) || !ShapeValueFits("offset", Offset()) || !(radius_ > 0)) return;
   ShapePiece p;
   p.kind = ShapePiece::Kind::Circle;
   p.radius = radius_;
@@ -106,6 +132,7 @@ void BoxCollider::SetSize(Vec2 size) {
 }
 
 void BoxCollider::BuildPieces(std::vector<ShapePiece>& out) const {
+  if (!ShapeValueFits("size", size_) || !ShapeValueFits("offset", Offset())) return;
   const float hx = std::fabs(size_.x) * 0.5f, hy = std::fabs(size_.y) * 0.5f;
   if (!(hx > 0) || !(hy > 0)) return;
   ShapePiece p;
@@ -145,7 +172,9 @@ void CapsuleCollider::SetDirection(CapsuleDirection direction) {
 }
 
 void CapsuleCollider::BuildPieces(std::vector<ShapePiece>& out) const {
-  if (!(radius_ > 0)) return;
+  if (!ShapeValueFits("radius", radius_) || !ShapeValueFits("height", height_) || !ShapeValueFits("offset", Offset()) ||
+      !(radius_ > 0))
+    return;
   const float half = std::max(0.0f, height_ * 0.5f - radius_);
   const Vec2 axis = direction_ == CapsuleDirection::Vertical ? Vec2{0, 1} : Vec2{1, 0};
   const Vec2 across{axis.y, axis.x};
@@ -189,6 +218,9 @@ void PolygonCollider::SetPath(std::span<const Vec2> points) {
 }
 
 void PolygonCollider::BuildPieces(std::vector<ShapePiece>& out) const {
+  if (!ShapeValueFits("offset", Offset())) return;
+  for (Vec2 p : points_)
+    if (!ShapeValueFits("points", p)) return;
   if (piecesVersion_ != pathVersion_) {
     pieces_.clear();
     SplitPolygon(points_, pieces_);

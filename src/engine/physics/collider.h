@@ -15,8 +15,13 @@
 //
 // Scale: circles take the larger of the object's two axis scales; boxes, capsules' bodies and
 // polygons are transformed exactly (a non-uniform parent scale may shear them).
+//
+// Limits (engine/physics/physics_guard.h): a shape whose sizes, offset or points are not finite or
+// reach beyond kMaxShapeReach, in the object's space or once transformed (a giant scale), is left out
+// with one error line naming the object and field; friction and bounciness are clamped likewise.
 
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/component.h"
@@ -87,10 +92,19 @@ class Collider : public Component {
  protected:
   // Call after a shape parameter changes: the fixtures are rebuilt at the next sync.
   void ShapeChanged();
+  // For BuildPieces: false, with an error line naming the field (once per object and field), when a
+  // length or point of the shape in the object's local space is not finite or lies beyond
+  // physics_guard::kMaxShapeReach; the shape is then left out.
+  bool ShapeValueFits(std::string_view field, float v) const;
+  bool ShapeValueFits(std::string_view field, Vec2 v) const;
 
  private:
   friend class PhysicsWorld;
   void MarkDirty();
+  // Holds friction and bounciness to the ranges Box2D accepts (a document stores them directly).
+  void CheckFields();
+  float CheckedFriction(float v) const;
+  float CheckedBounciness(float v) const;
 
   bool isTrigger_ = false;
   Vec2 offset_;
@@ -116,6 +130,7 @@ class Collider : public Component {
   int layer_ = 0;                    // layer the fixtures were filtered with
   float depth_ = 0;                  // world z of the object
   bool warnedEmpty_ = false;
+  mutable bool refusedShape_ = false;  // the last BuildPieces left a value out (and said so)
 };
 
 // A circle of `radius` (world units before scale) around the offset.

@@ -5,7 +5,9 @@
 // when they are used. The object must carry a Rigidbody; without one the joint does nothing.
 //
 // The anchors may be changed every frame: the joint is rebuilt at the next step with the new ones
-// (the limits keep the reference angle of the first build).
+// (the limits keep the reference angle of the first build). An anchor whose world point lies beyond
+// physics_guard::kMaxCoordinate is clamped (one that is not finite takes its body's position), and a
+// lower limit above the upper one (as a document may store them) is swapped, each with one error line.
 
 #include "engine/component.h"
 #include "engine/math.h"

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "engine/assets.h"
+#include "engine/engine_context.h"
 #include "engine/log.h"
 
 namespace sluice {
@@ -17,10 +18,8 @@ struct Config {
   PhysicsSettings settings;
 };
 
-std::optional<Config>& Slot() {
-  static std::optional<Config> config;
-  return config;
-}
+// The current world's configuration; empty until it is first used or set.
+std::optional<Config>& Slot() { return EngineContext::Current().Get<std::optional<Config>>(); }
 
 Config& Loaded() {
   auto& slot = Slot();

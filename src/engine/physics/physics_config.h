@@ -13,8 +13,9 @@
 // "layers" may also be an object {"Default": 0, ...}. Every pair of layers collides unless "ignore"
 // lists it. Absent keys keep the defaults below.
 //
-// Threads: main thread. The tables are process-wide engine registries; PhysicsWorld copies the
-// matrix and settings when it is created, so change them before creating a world.
+// Threads: main thread. The table in force belongs to the current world (its EngineContext): a fresh
+// world reads the file again on first use, and what one world sets no other sees. PhysicsWorld copies
+// the matrix and settings when it is created, so change them before adding physics to a world.
 
 #include <array>
 #include <cstdint>
@@ -41,10 +42,11 @@ class PhysicsLayers {
  public:
   static constexpr int kCount = 32;
 
-  // The table in force: the one last loaded, else assets/config/physics.json (read on first use;
-  // when it cannot be read the error is logged and only "Default" = 0 exists, colliding with all).
+  // The current world's table: the one last set in it, else assets/config/physics.json (read on
+  // first use; when it cannot be read the error is logged and only "Default" = 0 exists, colliding
+  // with all).
   static const PhysicsLayers& Current();
-  // Replaces the table in force (and the settings that came with it).
+  // Replaces the current world's table (and the settings that came with it).
   static void SetCurrent(const PhysicsLayers& layers, const PhysicsSettings& settings);
   static const PhysicsSettings& CurrentSettings();
 

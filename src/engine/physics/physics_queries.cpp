@@ -3,12 +3,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/physics_guard.h"
 #include "engine/physics/physics_world_impl.h"
 
 namespace sluice {
 
 using namespace b2u;
 using physics_detail::ColliderOf;
+
+namespace {
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
 
 bool PhysicsWorld::Impl::ReportFixture(b2Fixture* f) {
   found.push_back(f);
@@ -28,7 +35,9 @@ void PhysicsWorld::Impl::Query(Vec2 lo, Vec2 hi) {
 void PhysicsWorld::Impl::OverlapCircle(Vec2 center, float radius, uint32_t mask, std::vector<Collider*>& out) {
   out.clear();
   EnsureSynced();
-  radius = std::max(0.0f, radius);
+  // A point that is not finite lies inside nothing; NaN radius counts as 0.
+  if (!std::isfinite(center.x) || !std::isfinite(center.y)) return;
+  radius = std::min(std::max(0.0f, radius), physics_guard::kMaxQueryReach);
   Query(center - Vec2{radius, radius}, center + Vec2{radius, radius});
   b2CircleShape point;
   point.m_p = ToB2(center);
@@ -58,8 +67,10 @@ void PhysicsWorld::Impl::OverlapCircle(Vec2 center, float radius, uint32_t mask,
 void PhysicsWorld::Impl::RaycastAll(Vec3 origin, Vec3 direction, float maxDistance, uint32_t mask, std::vector<RaycastHit>& out) {
   out.clear();
   EnsureSynced();
+  if (!Finite(origin) || !Finite(direction)) return;
   const float len = direction.Length();
   if (!(len > 1e-12f) || !(maxDistance >= 0)) return;
+  maxDistance = std::min(maxDistance, physics_guard::kMaxQueryReach);
   const Vec3 d = direction / len;
   const Vec3 end = origin + d * maxDistance;
   Query({std::min(origin.x, end.x), std::min(origin.y, end.y)}, {std::max(origin.x, end.x), std::max(origin.y, end.y)});

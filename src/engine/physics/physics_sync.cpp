@@ -8,6 +8,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/physics/hinge_joint.h"
+#include "engine/physics/physics_guard.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 
@@ -15,8 +16,47 @@ namespace sluice {
 
 using namespace b2u;
 using physics_detail::Affine;
+namespace guard = physics_guard;
 
 namespace {
+
+// Where a body or a static collider's own body stands, world units and degrees.
+struct Pose {
+  Vec2 position;
+  float degrees = 0;
+};
+
+Pose PoseOf(const b2Body* b) { return {FromB2(b->GetPosition()), RadToDeg(b->GetAngle())}; }
+
+// The object's pose held to the coordinates Box2D takes; a non-finite axis keeps the fallback's.
+Pose CheckedPose(const GameObject& o, const Pose& fallback) {
+  return {guard::Place({&o, "", "position"}, o.Position().xy(), guard::kMaxCoordinate, fallback.position),
+          guard::Place({&o, "", "rotation"}, o.RotationZ(), guard::kMaxAngle, fallback.degrees)};
+}
+
+// Moves the object to the pose its body was given when the check changed it, so the object, its
+// children's shapes and the body agree (the step writes moving bodies back in any case).
+void Correct(GameObject& o, const Pose& pose) {
+  const Vec3 p = o.Position();
+  if (p.x != pose.position.x || p.y != pose.position.y || !std::isfinite(p.z))
+    o.SetPosition({pose.position.x, pose.position.y, std::isfinite(p.z) ? p.z : 0.0f});
+  if (o.RotationZ() != pose.degrees) o.SetRotationZ(pose.degrees);
+}
+
+bool Finite(const Affine& a) {
+  for (float v : a.m)
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// The field of `o`'s transform to blame for a shape that cannot be placed.
+const char* TransformFault(const GameObject& o) {
+  const Vec3 p = o.Position(), s = o.LossyScale();
+  if (!std::isfinite(o.RotationZ())) return "rotation";
+  if (!std::isfinite(s.x) || !std::isfinite(s.y)) return "scale";
+  if (!std::isfinite(p.x) || !std::isfinite(p.y)) return "position";
+  return "scale";
+}
 
 b2BodyType ToB2(RigidbodyType t) {
   switch (t) {
@@ -28,7 +68,7 @@ b2BodyType ToB2(RigidbodyType t) {
 
 bool Near(const float* a, const float* b) {
   for (int i = 0; i < 6; ++i)
-    if (std::fabs(a[i] - b[i]) > 1e-5f * (1 + std::fabs(a[i]) + std::fabs(b[i]))) return false;
+    if (!(std::fabs(a[i] - b[i]) <= 1e-5f * (1 + std::fabs(a[i]) + std::fabs(b[i])))) return false;
   return true;
 }
 
@@ -78,12 +118,14 @@ bool SafeHull(const b2Vec2* in, int n, b2Vec2* out, int& count) {
   }
   count = k - 1;
   if (count < 3) return false;
+  // About the first point, as Box2D measures the area it asserts on: far from the origin the sum of
+  // absolute cross products would not cancel to a sliver's true area.
   float area2 = 0;
   for (int i = 0; i < count; ++i) {
     const b2Vec2& a = hull[i];
     const b2Vec2& b = hull[(i + 1) % count];
     if (b2DistanceSquared(a, b) <= weld * weld) return false;
-    area2 += a.x * b.y - a.y * b.x;
+    area2 += b2Cross(a - hull[0], b - hull[0]);
   }
   if (area2 <= 2e-5f) return false;
   for (int i = 0; i < count; ++i) out[i] = hull[i];
@@ -94,32 +136,49 @@ bool SafeHull(const b2Vec2* in, int n, b2Vec2* out, int& count) {
 
 // ---- bodies ----
 
-// The body gets the Rigidbody's mass, spread over its fixtures by area. Done by scaling the
-// densities rather than the mass data, so Box2D computes the inertia itself.
+// The body gets the Rigidbody's mass, spread over its fixtures by area. Computed here rather than
+// by Box2D (the fixtures have no density of their own), because Box2D asserts when the inertia it
+// derives is not positive: it takes the inertia about the body's origin and subtracts m |c|^2 in
+// float, which leaves nothing for a small shape far from the origin.
 void PhysicsWorld::Impl::ApplyMass(Rigidbody* r) {
   b2Body* b = r->body_;
   if (!b || b->GetType() != b2_dynamicBody) return;
-  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(1);
-  b->ResetMassData();
-  const float area = b->GetFixtureList() ? b->GetMass() : 0.0f;
-  if (area > 0) {
-    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->SetDensity(r->mass_ / area);
-    b->ResetMassData();
-    return;
+  float area = 0, inertia = 0;  // at density 1, about the body's origin
+  b2Vec2 moment(0, 0);
+  for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+    b2MassData md;
+    f->GetShape()->ComputeMass(&md, 1);
+    area += md.mass;
+    moment += md.mass * md.center;
+    inertia += md.I;
   }
   b2MassData md;
   md.mass = r->mass_;
   md.center.SetZero();
   md.I = 0;  // no shape with area: it does not turn
+  if (area > 0 && std::isfinite(area) && std::isfinite(inertia)) {
+    const float density = r->mass_ / area;
+    md.center = (1.0f / area) * moment;
+    const float offCentre = md.mass * b2Dot(md.center, md.center);
+    // At least a part in 10^5 of the origin term stays after Box2D's subtraction.
+    const float aboutCentre = std::max(inertia * density - offCentre, offCentre * 1e-5f);
+    md.I = aboutCentre + offCentre;
+    for (int i = 0; i < 8 && !(md.I - md.mass * b2Dot(md.center, md.center) > 0); ++i)
+      md.I = md.I * 2 + b2_epsilon;
+    if (!(md.I - md.mass * b2Dot(md.center, md.center) > 0) || !std::isfinite(md.I)) md.I = 0;
+  }
   b->SetMassData(&md);
 }
 
 void PhysicsWorld::Impl::CreateBody(Rigidbody* r) {
   GameObject& o = r->Owner();
+  r->CheckFields();
+  const Pose pose = CheckedPose(o, {});
+  Correct(o, pose);
   b2BodyDef def;
   def.type = ToB2(r->bodyType_);
-  def.position = ToB2(o.Position().xy());
-  def.angle = DegToRad(o.RotationZ());
+  def.position = ToB2(pose.position);
+  def.angle = DegToRad(pose.degrees);
   def.linearVelocity = ToB2(r->velocity_);
   def.angularVelocity = DegToRad(r->angularVelocity_);
   def.linearDamping = r->drag_;
@@ -171,7 +230,9 @@ void PhysicsWorld::Impl::ReconcileBody(Rigidbody* r) {
     return;
   }
   if (r->appliedParams_ != r->paramsVersion_) {
+    r->CheckFields();
     if (r->body_->GetType() != ToB2(r->bodyType_)) r->body_->SetType(ToB2(r->bodyType_));
+    if (r->body_->IsFixedRotation() != r->freezeRotation_) r->body_->SetFixedRotation(r->freezeRotation_);
     ApplyMass(r);
     r->appliedParams_ = r->paramsVersion_;
   }
@@ -179,7 +240,9 @@ void PhysicsWorld::Impl::ReconcileBody(Rigidbody* r) {
 
 void PhysicsWorld::Impl::PushBodyPose(Rigidbody* r) {
   GameObject& o = r->Owner();
-  r->body_->SetTransform(ToB2(o.Position().xy()), DegToRad(o.RotationZ()));
+  const Pose pose = CheckedPose(o, PoseOf(r->body_));
+  Correct(o, pose);
+  r->body_->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
   if (r->body_->GetType() != b2_staticBody) r->body_->SetAwake(true);
   r->seenTransform_ = o.TransformVersion();
 }
@@ -216,9 +279,13 @@ void PhysicsWorld::Impl::RemoveFromWorld(Collider* c) {
 }
 
 Rigidbody* PhysicsWorld::Impl::FindAttachment(GameObject& o) {
-  for (GameObject* g = &o; g; g = g->Parent())
-    if (Rigidbody* r = g->GetComponent<Rigidbody>(); r && r->body_ && r->IsActiveAndEnabled()) return r;
-  return nullptr;
+  if (attachMemoObject == &o) return attachMemo;
+  Rigidbody* found = nullptr;
+  for (GameObject* g = &o; g && !found; g = g->Parent())
+    if (Rigidbody* r = g->GetComponent<Rigidbody>(); r && r->body_ && r->IsActiveAndEnabled()) found = r;
+  attachMemoObject = &o;
+  attachMemo = found;
+  return found;
 }
 
 void PhysicsWorld::Impl::DestroyFixtures(Collider* c) {
@@ -229,22 +296,59 @@ void PhysicsWorld::Impl::DestroyFixtures(Collider* c) {
 }
 
 void PhysicsWorld::Impl::Rebuild(Collider* c, const Affine& rel) {
+  GameObject& o = c->Owner();
+  c->CheckFields();
   pieces.clear();
-  c->BuildPieces(pieces);
   built.clear();
+  bool refused = false;
+  if (Finite(rel)) {
+    c->refusedShape_ = false;
+    c->BuildPieces(pieces);
+    refused = c->refusedShape_;
+  } else {
+    guard::Refuse({&o, "", TransformFault(o)}, "not finite; the " + std::string(c->TypeName()) + " is left out");
+    refused = true;
+  }
   const float axisScale = rel.MaxAxisScale();
+  // A shape within reach in its own space may still be carried too far by the transform.
+  auto inReach = [&](Vec2 p) { return std::fabs(p.x) <= guard::kMaxShapeReach && std::fabs(p.y) <= guard::kMaxShapeReach; };
+  auto refuseReach = [&] {
+    if (refused) return;
+    refused = true;
+    const bool far = !inReach({rel.m[4], rel.m[5]});
+    guard::Refuse({&o, "", far ? "position" : "scale"},
+                  "puts a shape of the " + std::string(c->TypeName()) + " beyond " +
+                      std::to_string(static_cast<int>(guard::kMaxShapeReach)) + " units of its body; the shape is left out");
+  };
   for (const ShapePiece& p : pieces) {
     Built& b = built.emplace_back();
     if (p.kind == ShapePiece::Kind::Circle) {
       b.circle = true;
-      b.cs.m_p = ToB2(rel.Apply(p.points[0]));
-      b.cs.m_radius = LengthToB2(p.radius * axisScale);
+      const Vec2 centre = rel.Apply(p.points[0]);
+      const float radius = p.radius * axisScale;
+      if (!inReach(centre) || !(radius <= guard::kMaxShapeReach)) {
+        refuseReach();
+        built.pop_back();
+        continue;
+      }
+      b.cs.m_p = ToB2(centre);
+      b.cs.m_radius = LengthToB2(radius);
       if (!(b.cs.m_radius > b2_linearSlop)) built.pop_back();
       continue;
     }
     b2Vec2 in[ShapePiece::kMaxPoints], hull[ShapePiece::kMaxPoints];
     const int n = std::min(p.count, ShapePiece::kMaxPoints);
-    for (int i = 0; i < n; ++i) in[i] = ToB2(rel.Apply(p.points[i]));
+    bool fits = true;
+    for (int i = 0; i < n && fits; ++i) {
+      const Vec2 q = rel.Apply(p.points[i]);
+      fits = inReach(q);
+      in[i] = ToB2(q);
+    }
+    if (!fits) {
+      refuseReach();
+      built.pop_back();
+      continue;
+    }
     int count = 0;
     if (!SafeHull(in, n, hull, count)) {
       built.pop_back();
@@ -254,7 +358,7 @@ void PhysicsWorld::Impl::Rebuild(Collider* c, const Affine& rel) {
   }
   if (built.empty()) {
     DestroyFixtures(c);
-    if (!c->warnedEmpty_) {
+    if (!refused && !c->warnedEmpty_) {
       c->warnedEmpty_ = true;
       Log::Warning("Collider on '" + c->Owner().Name() + "' has no shape with area; it collides with nothing");
     }
@@ -278,7 +382,7 @@ void PhysicsWorld::Impl::Rebuild(Collider* c, const Affine& rel) {
       for (Built& b : built) {
         b2FixtureDef fd;
         fd.shape = b.circle ? static_cast<const b2Shape*>(&b.cs) : static_cast<const b2Shape*>(&b.ps);
-        fd.density = 1;
+        fd.density = 0;  // ApplyMass gives the body its mass
         fd.friction = c->friction_;
         fd.restitution = c->bounciness_;
         fd.isSensor = c->isTrigger_;
@@ -306,7 +410,13 @@ void PhysicsWorld::Impl::ReconcileCollider(Collider* c) {
   Rigidbody* r = FindAttachment(o);
   if (c->body_ && c->attached_ != r) RemoveFromWorld(c);
   const Vec3 pos = o.Position();
-  const float rot = o.RotationZ();
+  // The pose the shapes are placed against: the body's object's, as its body was given it.
+  Pose pose;
+  if (r) {
+    pose = CheckedPose(r->Owner(), PoseOf(r->body_));
+  } else {
+    pose = CheckedPose(o, c->body_ && c->ownsBody_ ? Pose{c->bodyPose_, c->bodyAngle_} : Pose{});
+  }
   if (!c->body_) {
     if (r) {
       c->body_ = r->body_;
@@ -314,29 +424,29 @@ void PhysicsWorld::Impl::ReconcileCollider(Collider* c) {
       r->colliders_.push_back(c);
     } else {
       b2BodyDef def;
-      def.position = ToB2(pos.xy());
-      def.angle = DegToRad(rot);
+      def.position = ToB2(pose.position);
+      def.angle = DegToRad(pose.degrees);
       c->body_ = b2.CreateBody(&def);
       c->ownsBody_ = true;
-      c->bodyPose_ = pos.xy();
-      c->bodyAngle_ = rot;
+      c->bodyPose_ = pose.position;
+      c->bodyAngle_ = pose.degrees;
     }
     c->slot_ = static_cast<int>(colliders.size());
     colliders.push_back(c);
     c->builtShapeVersion_ = 0;
-  } else if (c->ownsBody_ && (c->bodyPose_ != pos.xy() || c->bodyAngle_ != rot)) {
-    c->body_->SetTransform(ToB2(pos.xy()), DegToRad(rot));
-    c->bodyPose_ = pos.xy();
-    c->bodyAngle_ = rot;
+  } else if (c->ownsBody_ && (c->bodyPose_ != pose.position || c->bodyAngle_ != pose.degrees)) {
+    c->body_->SetTransform(ToB2(pose.position), DegToRad(pose.degrees));
+    c->bodyPose_ = pose.position;
+    c->bodyAngle_ = pose.degrees;
   }
   const int layer = o.Layer();
   const bool layerChanged = layer != c->layer_;
   c->layer_ = layer;
-  const Affine rel = r ? Relative(o, r->Owner().Position().xy(), r->Owner().RotationZ()) : Relative(o, pos.xy(), rot);
+  const Affine rel = Relative(o, pose.position, pose.degrees);
   if (c->builtShapeVersion_ != c->shapeVersion_ || !Near(rel.m, c->built_)) Rebuild(c, rel);
   if (layerChanged)
     for (b2Fixture* f : c->fixtures_) f->Refilter();
-  c->depth_ = pos.z;
+  c->depth_ = std::isfinite(pos.z) ? pos.z : 0.0f;
   c->seenTransform_ = o.TransformVersion();
   c->seenValid_ = true;
 }
@@ -357,9 +467,19 @@ void PhysicsWorld::Impl::ReconcileJoint(HingeJoint* j) {
   if (!own || !own->body_ || (other && !other->body_) || other == own) return;
   b2Body* ba = own->body_;
   b2Body* bb = other ? other->body_ : ground;
-  const Vec2 wa = j->Owner().TransformPoint(Vec3(j->anchor_)).xy();
+  GameObject& o = j->Owner();
+  const Vec2 wa = guard::Place({&o, "HingeJoint", "anchor"}, o.TransformPoint(Vec3(j->anchor_)).xy(),
+                               guard::kMaxCoordinate, PoseOf(ba).position);
   if (j->autoConfigure_) j->connectedAnchor_ = other ? other->Owner().InverseTransformPoint(Vec3(wa)).xy() : wa;
-  const Vec2 wb = other ? other->Owner().TransformPoint(Vec3(j->connectedAnchor_)).xy() : j->connectedAnchor_;
+  const Vec2 wb = guard::Place({&o, "HingeJoint", "connectedAnchor"},
+                               other ? other->Owner().TransformPoint(Vec3(j->connectedAnchor_)).xy() : j->connectedAnchor_,
+                               guard::kMaxCoordinate, PoseOf(bb).position);
+  j->lowerAngle_ = guard::Place({&o, "HingeJoint", "lowerAngle"}, j->lowerAngle_, guard::kMaxAngle, 0);
+  j->upperAngle_ = guard::Place({&o, "HingeJoint", "upperAngle"}, j->upperAngle_, guard::kMaxAngle, 0);
+  if (j->lowerAngle_ > j->upperAngle_) {
+    guard::Refuse({&o, "HingeJoint", "lowerAngle"}, "above upperAngle; the two are swapped");
+    std::swap(j->lowerAngle_, j->upperAngle_);
+  }
   if (!j->hasReference_) {
     j->referenceAngle_ = bb->GetAngle() - ba->GetAngle();
     j->hasReference_ = true;
@@ -392,6 +512,8 @@ void PhysicsWorld::Impl::Sync() {
       ReconcileBody(r);
     }
   dirtyBodies.clear();
+  // Bodies are settled from here on; colliders reconciled below do not change them.
+  ForgetAttachment();
   const bool moved = GameObject::AnyTransformVersion() != syncedEpoch;
   if (moved)
     for (Rigidbody* r : bodies)
@@ -402,6 +524,7 @@ void PhysicsWorld::Impl::Sync() {
       ReconcileCollider(c);
     }
   dirtyColliders.clear();
+  ForgetAttachment();
   if (moved)
     for (size_t i = 0; i < colliders.size();) {
       Collider* c = colliders[i];
@@ -411,6 +534,7 @@ void PhysicsWorld::Impl::Sync() {
       }
       ++i;
     }
+  ForgetAttachment();
   for (size_t i = 0; i < dirtyJoints.size(); ++i)
     if (HingeJoint* j = dirtyJoints[i]) {
       j->dirtySlot_ = -1;

@@ -4,6 +4,7 @@
 
 #include "engine/game_object.h"
 #include "engine/physics/hinge_joint.h"
+#include "engine/physics/physics_guard.h"
 #include "engine/physics/physics_world_impl.h"
 #include "engine/physics/rigidbody.h"
 
@@ -11,8 +12,18 @@ namespace sluice {
 
 using namespace b2u;
 
+namespace {
+
+Vec2 CheckedGravity(Vec2 gravity) {
+  return physics_guard::Place({nullptr, "", "gravity"}, gravity, physics_guard::kMaxGravity, {});
+}
+
+}  // namespace
+
 PhysicsWorld::Impl::Impl(PhysicsWorld& o, World& w, const PhysicsSettings& s, const PhysicsLayers& l)
-    : owner(o), world(w), settings(s), layers(l), b2(ToB2(s.gravity)) {
+    : owner(o), world(w), settings(s), layers(l), b2(b2Vec2_zero) {
+  settings.gravity = CheckedGravity(settings.gravity);
+  b2.SetGravity(ToB2(settings.gravity));
   for (int i = 0; i < PhysicsLayers::kCount; ++i) masks[i] = l.CollisionMask(i);
   b2.SetContactListener(this);
   b2.SetContactFilter(this);
@@ -89,7 +100,9 @@ void PhysicsWorld::Impl::Step(float dt) {
     if (!r) continue;
     if (r->body_ && r->body_->GetType() == b2_dynamicBody) {
       const Vec2 a = r->pendingAcceleration_ + r->pendingForce_ / r->mass_;
-      r->body_->SetLinearVelocity(r->body_->GetLinearVelocity() + ToB2(a * dt));
+      const b2Vec2 v = r->body_->GetLinearVelocity() + ToB2(a * dt);
+      const Vec2 asked = FromB2(v), checked = r->CheckedStepVelocity(asked);
+      r->body_->SetLinearVelocity(checked == asked ? v : ToB2(checked));
       r->body_->SetAwake(true);
     }
     r->pendingAcceleration_ = {};
@@ -175,6 +188,7 @@ const PhysicsLayers& PhysicsWorld::Layers() const { return impl_->layers; }
 Vec2 PhysicsWorld::Gravity() const { return impl_->settings.gravity; }
 
 void PhysicsWorld::SetGravity(Vec2 gravity) {
+  gravity = CheckedGravity(gravity);
   impl_->settings.gravity = gravity;
   impl_->b2.SetGravity(ToB2(gravity));
 }

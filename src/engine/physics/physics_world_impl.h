@@ -151,7 +151,14 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2QueryCal
   void PushBodyPose(Rigidbody* r);
   void Detach(Collider* c);
   void RemoveFromWorld(Collider* c);
-  static Rigidbody* FindAttachment(GameObject& o);
+  // The enabled Rigidbody with a body on `o` or its nearest ancestor that has one. Colliders of one
+  // object are usually reconciled one after another, so the last answer is kept for the rest of the
+  // pass (ForgetAttachment starts a pass): an object with many colliders costs one component scan,
+  // not one per collider.
+  Rigidbody* FindAttachment(GameObject& o);
+  void ForgetAttachment() { attachMemoObject = nullptr; }
+  GameObject* attachMemoObject = nullptr;
+  Rigidbody* attachMemo = nullptr;
   void DestroyFixtures(Collider* c);
   void Rebuild(Collider* c, const Affine& rel);
   void ReconcileCollider(Collider* c);

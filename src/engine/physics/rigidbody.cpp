@@ -4,12 +4,39 @@
 
 #include "engine/game_object.h"
 #include "engine/physics/box2d_units.h"
+#include "engine/physics/physics_guard.h"
 #include "engine/physics/physics_world.h"
 #include "engine/world.h"
 
 namespace sluice {
 
 using namespace b2u;
+namespace guard = physics_guard;
+
+namespace {
+
+// One check per field, shared by the setters and by the physics world before it builds a body from
+// fields a document stored directly.
+float CheckedMass(const Rigidbody& r, float v) {
+  return guard::Clamp({r.OwnerPtr(), "Rigidbody", "mass"}, v, guard::kMinMass, guard::kMaxMass, 1);
+}
+float CheckedDrag(const Rigidbody& r, float v) {
+  return guard::Clamp({r.OwnerPtr(), "Rigidbody", "drag"}, v, 0, guard::kMaxDrag, 0);
+}
+float CheckedAngularDrag(const Rigidbody& r, float v) {
+  return guard::Clamp({r.OwnerPtr(), "Rigidbody", "angularDrag"}, v, 0, guard::kMaxDrag, 0);
+}
+float CheckedGravityScale(const Rigidbody& r, float v) {
+  return guard::Clamp({r.OwnerPtr(), "Rigidbody", "gravityScale"}, v, -guard::kMaxGravityScale, guard::kMaxGravityScale, 1);
+}
+Vec2 CheckedVelocity(const Rigidbody& r, Vec2 v) {
+  return guard::Place({r.OwnerPtr(), "Rigidbody", "velocity"}, v, guard::kMaxSpeed, {});
+}
+float CheckedAngularVelocity(const Rigidbody& r, float v) {
+  return guard::Place({r.OwnerPtr(), "Rigidbody", "angularVelocity"}, v, guard::kMaxAngularSpeed, 0);
+}
+
+}  // namespace
 
 Rigidbody::~Rigidbody() {
   if (physics_) physics_->Forget(this);
@@ -43,7 +70,7 @@ void Rigidbody::SetBodyType(RigidbodyType type) {
 }
 
 void Rigidbody::SetMass(float mass) {
-  mass = std::max(mass, 1e-6f);
+  mass = CheckedMass(*this, mass);
   if (mass_ == mass) return;
   mass_ = mass;
   ++paramsVersion_;
@@ -51,30 +78,32 @@ void Rigidbody::SetMass(float mass) {
 }
 
 void Rigidbody::SetDrag(float drag) {
-  drag_ = std::max(0.0f, drag);
+  drag_ = CheckedDrag(*this, drag);
   if (body_) body_->SetLinearDamping(drag_);
 }
 
 void Rigidbody::SetAngularDrag(float drag) {
-  angularDrag_ = std::max(0.0f, drag);
+  angularDrag_ = CheckedAngularDrag(*this, drag);
   if (body_) body_->SetAngularDamping(angularDrag_);
 }
 
 void Rigidbody::SetGravityScale(float scale) {
-  gravityScale_ = scale;
-  if (body_) body_->SetGravityScale(scale);
+  gravityScale_ = CheckedGravityScale(*this, scale);
+  if (body_) body_->SetGravityScale(gravityScale_);
 }
 
 void Rigidbody::SetFreezeRotation(bool freeze) {
+  if (freezeRotation_ == freeze) return;
   freezeRotation_ = freeze;
-  if (body_) body_->SetFixedRotation(freeze);
+  ++paramsVersion_;  // Box2D resets the mass data when the rotation is frozen: the world sets it again
+  MarkDirty();
 }
 
 Vec2 Rigidbody::Velocity() const { return body_ ? FromB2(body_->GetLinearVelocity()) : velocity_; }
 
 void Rigidbody::SetVelocity(Vec2 velocity) {
-  velocity_ = velocity;
-  if (body_) body_->SetLinearVelocity(ToB2(velocity));
+  velocity_ = CheckedVelocity(*this, velocity);
+  if (body_) body_->SetLinearVelocity(ToB2(velocity_));
 }
 
 float Rigidbody::AngularVelocity() const {
@@ -82,8 +111,8 @@ float Rigidbody::AngularVelocity() const {
 }
 
 void Rigidbody::SetAngularVelocity(float degreesPerSecond) {
-  angularVelocity_ = degreesPerSecond;
-  if (body_) body_->SetAngularVelocity(DegToRad(degreesPerSecond));
+  angularVelocity_ = CheckedAngularVelocity(*this, degreesPerSecond);
+  if (body_) body_->SetAngularVelocity(DegToRad(angularVelocity_));
 }
 
 void Rigidbody::AddAcceleration(Vec2 acceleration) {
@@ -97,6 +126,17 @@ void Rigidbody::AddForce(Vec2 force) {
   PhysicsWorld* pw = physics_ ? physics_ : (OwnerPtr() ? GetWorld().GetSystem<PhysicsWorld>() : nullptr);
   if (pw) pw->QueueForces(this);
 }
+
+void Rigidbody::CheckFields() {
+  mass_ = CheckedMass(*this, mass_);
+  drag_ = CheckedDrag(*this, drag_);
+  angularDrag_ = CheckedAngularDrag(*this, angularDrag_);
+  gravityScale_ = CheckedGravityScale(*this, gravityScale_);
+  velocity_ = CheckedVelocity(*this, velocity_);
+  angularVelocity_ = CheckedAngularVelocity(*this, angularVelocity_);
+}
+
+Vec2 Rigidbody::CheckedStepVelocity(Vec2 velocity) const { return CheckedVelocity(*this, velocity); }
 
 bool Rigidbody::IsSleeping() const { return body_ && !body_->IsAwake(); }
 

@@ -8,6 +8,9 @@
 //
 // The fields below are the body's definition, kept while no physics world exists or the body is not
 // active; the setters reach the live body when there is one. Units: world units, seconds, degrees.
+// A value outside the ranges of engine/physics/physics_guard.h (a NaN, an infinity, a negative drag),
+// whether set by code or stored by a document, is clamped into its range with one error line per
+// object and field; so is an object's position or rotation before it reaches the body.
 //
 // Integration per step of length h (the physics engine's semi-implicit Euler):
 //   v += h * (gravityScale * gravity + force / mass + acceleration);  v /= 1 + h * drag;  x += h * v
@@ -48,7 +51,8 @@ class Rigidbody final : public Component {
   void SetAngularDrag(float drag);
   float GravityScale() const { return gravityScale_; }
   void SetGravityScale(float scale);
-  // The body does not turn (contacts and torques leave its rotation alone).
+  // The body does not turn (contacts and torques leave its rotation alone). Takes effect at the next
+  // physics step or query.
   bool FreezeRotation() const { return freezeRotation_; }
   void SetFreezeRotation(bool freeze);
 
@@ -80,6 +84,10 @@ class Rigidbody final : public Component {
  private:
   friend class PhysicsWorld;
   void MarkDirty();
+  // Holds the fields to the ranges Box2D accepts (a document stores them without the setters).
+  void CheckFields();
+  // A velocity the physics world is about to give the body, held to the same range as SetVelocity's.
+  Vec2 CheckedStepVelocity(Vec2 velocity) const;
 
   RigidbodyType bodyType_ = RigidbodyType::Dynamic;
   float mass_ = 1;

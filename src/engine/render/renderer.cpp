@@ -224,7 +224,7 @@ void Renderer::Render(World& world) {
   if (!ready_) return;
   window_->MakeCurrent();
   const int tw = std::max(1, TargetWidth()), th = std::max(1, TargetHeight());
-  Screen::SetSize(tw, th);
+  Screen::SetSize(world, tw, th);
   RebuildAtlasIfNeeded(th);
 
   // 1. Geometry of every renderable, once for all cameras.

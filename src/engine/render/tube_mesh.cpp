@@ -2,17 +2,62 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "engine/game_object.h"
+#include "engine/log.h"
 #include "engine/render/bezier_path.h"
 #include "engine/render/mesh_renderer.h"
 #include "engine/world.h"
 
 namespace sluice {
 
-void TubeMesh::BuildStrip(const std::array<Vec3, 4>& p, float width, int segments, float tileLength, Mesh& out) {
+namespace {
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+void Describe(std::string* fault, const std::string& text) {
+  if (!fault) return;
+  if (!fault->empty()) *fault += "; ";
+  *fault += text;
+}
+
+bool Finite(Vec3 v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+}  // namespace
+
+void TubeMesh::BuildStrip(const std::array<Vec3, 4>& p, float width, int segments, float tileLength, Mesh& out,
+                          std::string* fault) {
   out.Clear();
-  segments = std::max(1, segments);
+  for (const Vec3& q : p)
+    if (!Finite(q)) {
+      Describe(fault, "a point of the path is not finite; the mesh is empty");
+      return;
+    }
+  if (!std::isfinite(width)) {
+    Describe(fault, "width " + Number(width) + " is not finite; the mesh is empty");
+    return;
+  }
+  if (std::fabs(width) > kMaxWidth) {
+    Describe(fault, "width " + Number(width) + " is beyond " + Number(kMaxWidth) + "; using " + Number(kMaxWidth));
+    width = std::copysign(kMaxWidth, width);
+  }
+  if (segments < 1 || segments > kMaxSegments) {
+    const int used = std::clamp(segments, 1, kMaxSegments);
+    Describe(fault, "segments " + std::to_string(segments) + " is outside [1, " + std::to_string(kMaxSegments) +
+                        "]; using " + std::to_string(used));
+    segments = used;
+  }
+  if (std::isnan(tileLength)) tileLength = -1;  // stretched once
+  if (tileLength > 0 && tileLength < kMinTileLength) {
+    Describe(fault, "tile length " + Number(tileLength) + " is below " + Number(kMinTileLength) + "; using " +
+                        Number(kMinTileLength));
+    tileLength = kMinTileLength;
+  }
   // Arc-length table over a fine uniform sampling of t.
   const int fine = segments * 8;
   // Scratch kept between calls: pipes rebuild their tubes every frame.
@@ -29,7 +74,21 @@ void TubeMesh::BuildStrip(const std::array<Vec3, 4>& p, float width, int segment
     prev = q;
   }
   const float total = lens.back();
+  if (!std::isfinite(total)) {
+    Describe(fault, "the path is too long to measure; the mesh is empty");
+    return;
+  }
   if (total < 1e-6f) return;
+  // Each repeat strictly inside a segment adds two cross-sections: beyond the budget the texture is
+  // stretched so that the repeats fit.
+  const size_t baseVertices = 2 * (static_cast<size_t>(segments) + 1);
+  const float maxRepeats = static_cast<float>((kMaxVertices - baseVertices) / 4 - 1);
+  if (tileLength > 0 && total / tileLength > maxRepeats) {
+    const float stretched = total / maxRepeats;
+    Describe(fault, "the texture would repeat " + Number(total / tileLength) + " times, more than " +
+                        Number(maxRepeats) + "; the tile length is stretched to " + Number(stretched));
+    tileLength = stretched;
+  }
 
   auto tAtLength = [&](float s) {
     auto it = std::lower_bound(lens.begin(), lens.end(), s);
@@ -73,7 +132,7 @@ void TubeMesh::BuildStrip(const std::array<Vec3, 4>& p, float width, int segment
     const float s1 = total * static_cast<float>(i) / segments;
     const float u1 = tiled ? s1 / tileLength : s1 / total;
     // Repeats that start strictly inside this segment: close the piece at u = 1, restart at 0.
-    while (tiled && u1 > tile + 1 + eps) {
+    while (tiled && u1 > tile + 1 + eps && out.positions.size() + 6 <= kMaxVertices) {
       float s = static_cast<float>(tile + 1) * tileLength;
       emit(s, 1);
       join();
@@ -115,7 +174,12 @@ void TubeMesh::Rebuild() {
   mr->sortingOrder = sortingOrder_;
   float tile = tileLength;
   if (tile == 0) tile = width * 2;  // the tube textures are twice as long as they are wide
-  BuildStrip(path->WorldPoints(), width, segments, tile, mr->MutableMesh());
+  std::string fault;  // stays empty (no allocation) while nothing hits a limit
+  BuildStrip(path->WorldPoints(), width, segments, tile, mr->MutableMesh(), reported_ ? nullptr : &fault);
+  if (!fault.empty()) {
+    reported_ = true;
+    Log::Error("TubeMesh on '" + Owner().Name() + "': " + fault);
+  }
 }
 
 void TubeMesh::Show() {

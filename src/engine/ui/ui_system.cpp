@@ -23,7 +23,7 @@ UiSystem& UiSystem::Of(World& world) {
 
 Vec2 UiSystem::ScreenSize() const {
   if (screenSize_.x > 0 && screenSize_.y > 0) return screenSize_;
-  return {static_cast<float>(Screen::Width()), static_cast<float>(Screen::Height())};
+  return {static_cast<float>(Screen::Width(*world_)), static_cast<float>(Screen::Height(*world_))};
 }
 
 namespace {
