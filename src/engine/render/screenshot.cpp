@@ -47,7 +47,12 @@ Renderer* AttachOffscreenRenderer(World& world, int width, int height, std::stri
 Image CaptureFrames(World& world, int frames, float frameSeconds) {
   Image img;
   Renderer* r = world.GetSystem<Renderer>();
-  for (int i = 0; i < std::max(1, frames); ++i) world.Step(frameSeconds);
+  // Each frame waits for the GPU: an offscreen target is never swapped, so without it the GL queue
+  // grows with every frame of a long capture.
+  for (int i = 0; i < std::max(1, frames); ++i) {
+    world.Step(frameSeconds);
+    if (r) r->Finish();
+  }
   if (!r || !r->IsReady()) return img;
   img.width = r->TargetWidth();
   img.height = r->TargetHeight();
