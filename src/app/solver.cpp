@@ -1,0 +1,255 @@
+#include "app/solver.h"
+
+#include <chrono>
+#include <cmath>
+#include <set>
+#include <utility>
+
+#include "liquid/move_able_mouth.h"
+#include "pipes/pipe_geometry.h"
+
+namespace sluice {
+namespace {
+
+// A reach test this much looser than the exact figures absorbs float rounding, so that a move on the
+// edge is left to the trial rather than pruned.
+constexpr float kReachTolerance = 1e-3f;
+
+Vec3 V3(Vec2 v) { return Vec3(v, 0); }
+
+// The key of a position: which mouth each end is in, and the state that the plugs do not tell.
+std::string StateKey(const std::vector<int>& plugs, const std::string& extra) {
+  std::string key;
+  for (int p : plugs) key += std::to_string(p) + ",";
+  return key + "|" + extra;
+}
+
+// A search node: a position reached by `moves`, as it stood once the last one settled.
+struct Node {
+  std::vector<SolverMove> moves;
+  std::vector<std::vector<int>> expected;  // the plug state after each move
+  SolverSnapshot snapshot;
+};
+
+}  // namespace
+
+std::vector<int> PlugState(const SolverSnapshot& s) {
+  std::vector<int> plugs;
+  for (const PipeState& p : s.pipes) {
+    plugs.push_back(p.ends[0].plugged);
+    plugs.push_back(p.ends[1].plugged);
+  }
+  return plugs;
+}
+
+Vec2 LimitFreeEnd(Vec2 anchor, Vec2 body, Vec2 target, const SolverSnapshot& limits) {
+  const Vec3 origin = V3(anchor);
+  Vec3 end = V3(target);
+  Vec3 offset = end - origin;
+  if (offset.Length() > limits.maxDistance) end = origin + offset.Normalized() * limits.maxDistance;
+  offset = end - origin;
+  if (offset.Length() < limits.minDistance) end = origin + offset.Normalized() * limits.minDistance;
+  auto clampTo = [&](float edge) {
+    const float length = Clamp(Vec3::Distance(origin, end), limits.minDistance, limits.maxDistance);
+    end = origin + pipe_geometry::Rotate(V3(body), edge) * length;
+  };
+  if (pipe_geometry::SignedAngle(V3(body), end - origin) > limits.maxAngle) clampTo(limits.maxAngle);
+  if (pipe_geometry::SignedAngle(V3(body), end - origin) < limits.minAngle) clampTo(limits.minAngle);
+  return end.xy();
+}
+
+std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
+  std::vector<SolverMove> moves;
+  for (size_t pi = 0; pi < s.pipes.size(); ++pi) {
+    const PipeState& pipe = s.pipes[pi];
+    const bool headIn = pipe.ends[0].plugged >= 0, tailIn = pipe.ends[1].plugged >= 0;
+    if (headIn && tailIn) {
+      // A locked pipe: a tap on either grabbable end unplugs it.
+      for (int e = 0; e < 2; ++e) {
+        const EndState& end = pipe.ends[e];
+        if (!end.canMove) continue;
+        SolverMove m{MoveKind::Unplug, static_cast<int>(pi), e, end.plugged, {}};
+        m.events.push_back({start, PointerEventKind::Down, end.position, false});
+        m.events.push_back({start, PointerEventKind::Up, end.position, false});
+        moves.push_back(std::move(m));
+      }
+      continue;
+    }
+    if (headIn == tailIn) continue;  // no end plugged in: nothing moves the pipe
+    const int freeIndex = headIn ? 1 : 0;
+    const EndState& free = pipe.ends[freeIndex];
+    const EndState& anchor = pipe.ends[1 - freeIndex];
+    if (!free.canMove) continue;
+    const FixedMouthState& anchorMouth = s.mouths[static_cast<size_t>(anchor.plugged)];
+    for (size_t mi = 0; mi < s.mouths.size(); ++mi) {
+      const FixedMouthState& target = s.mouths[mi];
+      if (!target.free || !target.canConnect) continue;
+      const Vec3 fromAnchor = V3(target.position - anchorMouth.position).Normalized();
+      if (pipe_geometry::Angle(fromAnchor, -V3(target.right)) >= MoveAbleMouth::kMaxOfferAngle) continue;
+      const Vec2 dropped = LimitFreeEnd(anchor.position, -anchor.right, target.position, s);
+      if (target.reach >= 0 &&
+          Vec2::Distance(dropped, target.position) >= MoveAbleMouth::kCandidateRadius + target.reach + kReachTolerance)
+        continue;
+      SolverMove m{MoveKind::Plug, static_cast<int>(pi), freeIndex, static_cast<int>(mi), {}};
+      m.events.push_back({start, PointerEventKind::Down, free.position, false});
+      m.events.push_back({start + kDragSeconds, PointerEventKind::Move, target.position, false});
+      m.events.push_back({start + kDragSeconds + kDropHoldSeconds, PointerEventKind::Up, target.position, false});
+      moves.push_back(std::move(m));
+    }
+  }
+  return moves;
+}
+
+std::vector<PointerEvent> PlanEvents(const std::vector<SolverMove>& moves) {
+  std::vector<PointerEvent> events;
+  for (const SolverMove& m : moves) events.insert(events.end(), m.events.begin(), m.events.end());
+  return events;
+}
+
+SolveResult Solve(const SolveOptions& options) {
+  const auto began = std::chrono::steady_clock::now();
+  SolveResult result;
+  auto finish = [&] {
+    result.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    return result;
+  };
+
+  // The level as it starts: no moves.
+  std::vector<TrialResult> first = RunTrials(options, {{}}, {{}});
+  ++result.positions;
+  TrialResult& start = first[0];
+  if (!start.ran) {
+    result.errors = start.errors;
+    return finish();
+  }
+  result.loaded = true;
+  if (start.outcome == "win") {
+    result.solved = true;
+    result.win = start;
+  }
+
+  std::set<std::string> seen{StateKey(PlugState(start.snapshot), start.snapshot.extra)};
+  std::vector<Node> frontier{{{}, {}, start.snapshot}};
+  bool limited = false;
+  for (int depth = 1; depth <= options.maxDepth && !result.solved && !frontier.empty(); ++depth) {
+    // Every child of the frontier whose expected position is new.
+    std::vector<Node> children;
+    for (const Node& node : frontier)
+      for (SolverMove& move : PossibleMoves(node.snapshot, node.snapshot.time + kMoveGapSeconds)) {
+        std::vector<int> plugs = PlugState(node.snapshot);
+        const size_t endSlot = static_cast<size_t>(move.pipe * 2 + move.end);
+        plugs[endSlot] = move.kind == MoveKind::Plug ? move.mouth : -1;
+        if (seen.count(StateKey(plugs, node.snapshot.extra))) continue;
+        Node child{node.moves, node.expected, {}};
+        child.moves.push_back(std::move(move));
+        child.expected.push_back(std::move(plugs));
+        children.push_back(std::move(child));
+      }
+    if (children.empty()) break;
+    if (result.positions + static_cast<int>(children.size()) > options.maxPositions) {
+      children.resize(static_cast<size_t>(std::max(0, options.maxPositions - result.positions)));
+      limited = true;
+    }
+    std::vector<std::vector<SolverMove>> plans;
+    std::vector<std::vector<std::vector<int>>> expected;
+    for (const Node& c : children) {
+      plans.push_back(c.moves);
+      expected.push_back(c.expected);
+    }
+    std::vector<TrialResult> trials = RunTrials(options, plans, expected);
+    result.positions += static_cast<int>(trials.size());
+    result.depthReached = depth;
+
+    std::vector<Node> next;
+    for (size_t i = 0; i < trials.size(); ++i) {
+      TrialResult& t = trials[i];
+      if (!t.ran || !t.reached || t.lostEarly) continue;
+      if (t.outcome == "win") {
+        // Breadth first: the first winner of the shallowest depth, in move order.
+        result.solved = true;
+        result.moves = children[i].moves;
+        result.win = std::move(t);
+        break;
+      }
+      if (!seen.insert(StateKey(PlugState(t.snapshot), t.snapshot.extra)).second) continue;
+      children[i].snapshot = t.snapshot;
+      next.push_back(std::move(children[i]));
+    }
+    frontier = std::move(next);
+    if (limited) break;
+  }
+  result.exhausted = !result.solved && !limited && (frontier.empty() || result.depthReached < options.maxDepth);
+
+  if (result.solved) {
+    // The plan counts once its script alone, replayed from a fresh load with nothing checked, wins.
+    PointerScriptResult script = ParsePointerScript(WritePointerScript(PlanEvents(result.moves)), "plan");
+    SolverMove whole{MoveKind::Plug, 0, 0, -1, script.script.events};
+    std::vector<TrialResult> replay = RunTrials(options, {{whole}}, {{}});
+    result.verified = script.Ok() && replay[0].ran && replay[0].outcome == "win";
+    if (!result.verified) result.errors.push_back("solve: the plan's pointer script did not win when replayed");
+  }
+  return finish();
+}
+
+namespace {
+
+JsonValue Triple(Vec3 v) {
+  JsonValue a = JsonValue::Array();
+  a.Push(v.x);
+  a.Push(v.y);
+  a.Push(v.z);
+  return a;
+}
+
+}  // namespace
+
+JsonValue SolveReport(const SolveOptions& options, const SolveResult& result) {
+  JsonValue r = JsonValue::Object();
+  r["level"] = options.level.level > 0 ? JsonValue(options.level.level) : JsonValue();
+  r["template"] = options.level.levelTemplate.empty() ? JsonValue() : JsonValue(options.level.levelTemplate);
+  r["loaded"] = result.loaded;
+  r["solved"] = result.solved && result.verified;
+  const SolverSnapshot& at = result.win.snapshot;
+  JsonValue moves = JsonValue::Array();
+  for (const SolverMove& m : result.moves) {
+    JsonValue j = JsonValue::Object();
+    j["move"] = m.kind == MoveKind::Plug ? "plug" : "unplug";
+    const PipeState& pipe = at.pipes[static_cast<size_t>(m.pipe)];
+    j["end"] = pipe.ends[m.end].path;
+    j["mouth"] = m.mouth >= 0 ? JsonValue(at.mouths[static_cast<size_t>(m.mouth)].path) : JsonValue();
+    j["t"] = m.events.front().t;
+    moves.Push(std::move(j));
+  }
+  r["moves"] = std::move(moves);
+  std::optional<JsonValue> script = JsonValue::Parse(WritePointerScript(PlanEvents(result.moves)));
+  r["script"] = result.solved && script ? std::move(*script) : JsonValue();
+  JsonValue hints = JsonValue::Array();
+  if (result.solved)
+    for (const PipeParameter& p : result.win.hints) {
+      JsonValue h = JsonValue::Object();
+      h["duoiOngPos"] = Triple(p.duoiOngPos);
+      h["duoiOngAngle"] = Triple(p.duoiOngAngle);
+      h["dauOngPos"] = Triple(p.dauOngPos);
+      h["dauOngAngle"] = Triple(p.dauOngAngle);
+      hints.Push(std::move(h));
+    }
+  r["hints"] = std::move(hints);
+  r["connections"] = result.solved ? JsonValue(result.win.connectCount) : JsonValue();
+  r["winTime"] = result.solved ? JsonValue(result.win.outcomeTime) : JsonValue();
+  r["verified"] = result.verified;
+  r["positions"] = result.positions;
+  r["depth"] = result.depthReached;
+  r["exhausted"] = result.exhausted;
+  r["wallSeconds"] = result.wallSeconds;
+  JsonValue limits = JsonValue::Object();
+  limits["depth"] = options.maxDepth;
+  limits["positions"] = options.maxPositions;
+  limits["trialSeconds"] = options.trialSeconds;
+  limits["jobs"] = options.jobs;
+  limits["seed"] = options.seed;
+  r["limits"] = std::move(limits);
+  r["errors"] = JsonValue::Strings(result.errors);
+  return r;
+}
+
+}  // namespace sluice

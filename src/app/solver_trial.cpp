@@ -1,0 +1,461 @@
+// One trial of the level solver (app/solver.h): a fresh world plays a position's pointer script and
+// reports where the level stands; and the pool of child processes that runs trials side by side.
+
+#include <poll.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/sim_report.h"
+#include "app/solver.h"
+#include "characters/character.h"
+#include "core/game.h"
+#include "core/map.h"
+#include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/game_object.h"
+#include "engine/input/input.h"
+#include "engine/log.h"
+#include "engine/physics/collider.h"
+#include "engine/random.h"
+#include "engine/store.h"
+#include "engine/world.h"
+#include "liquid/im_move_able_mouth.h"
+#include "liquid/liquid_tank.h"
+#include "liquid/move_able_mouth.h"
+#include "pipes/gameplay_controller.h"
+#include "pipes/moveable_pipe.h"
+
+namespace sluice {
+namespace {
+
+constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr const char* kGameScene = "scenes/GamePlay";
+
+Map* LiveMap() {
+  Game* game = Game::Instance.Get();
+  Map* map = game ? game->currentPlayingMap.Get() : nullptr;
+  return map && !map->IsDestroyRequested() ? map : nullptr;
+}
+
+int MouthIndex(const Map& map, const WaterMouth* mouth) {
+  for (size_t i = 0; i < map.imMouths.size(); ++i)
+    if (mouth && map.imMouths[i].Get() == mouth) return static_cast<int>(i);
+  return -1;
+}
+
+// How far a fixed mouth's collider reaches from the mouth's centre; -1 for shapes not measured here.
+float ColliderReach(const GameObject& object) {
+  const auto* circle = object.GetComponent<CircleCollider>();
+  if (!circle) return -1;
+  const Vec3 scale = object.LossyScale();
+  const float s = std::max(std::fabs(scale.x), std::fabs(scale.y));
+  return (circle->Radius() + circle->Offset().Length()) * s;
+}
+
+EndState End(const Map& map, const MoveAbleMouth* end) {
+  EndState e;
+  if (!end) return e;
+  e.path = LevelPath(end->Owner());
+  e.position = end->Owner().Position().xy();
+  e.right = end->Owner().Right().xy();
+  e.angle = end->Owner().EulerAngles().z;
+  e.canMove = end->canMove;
+  e.plugged = MouthIndex(map, end->connectingMouth.Get());
+  return e;
+}
+
+SolverSnapshot Snapshot(const Map& map, const Game& game, double time) {
+  SolverSnapshot s;
+  s.time = time;
+  s.minDistance = game.minDistance;
+  s.maxDistance = game.maxDistance;
+  s.minAngle = game.minAngle;
+  s.maxAngle = game.maxAngle;
+  for (const Ref<MoveablePipe>& ref : map.moveablePipes)
+    if (const MoveablePipe* p = ref.Get())
+      s.pipes.push_back({LevelPath(p->Owner()), {End(map, p->dauOng.Get()), End(map, p->duoiOng.Get())}});
+  for (const Ref<ImMoveAbleMouth>& ref : map.imMouths) {
+    FixedMouthState f;
+    if (const ImMoveAbleMouth* m = ref.Get()) {
+      f.path = LevelPath(m->Owner());
+      f.position = m->Owner().Position().xy();
+      f.right = m->Owner().Right().xy();
+      f.free = !m->isConnect();
+      f.canConnect = m->canConnect;
+      f.reach = ColliderReach(m->Owner());
+    } else {
+      f.free = false;
+    }
+    s.mouths.push_back(f);
+  }
+  // Tanks keep a kind they changed to, and figures stay dead: positions that differ there differ.
+  for (const LiquidTank* tank : map.Owner().GetComponentsInChildren<LiquidTank>())
+    s.extra += "t" + std::to_string(static_cast<int>(tank->type));
+  for (const Character* c : map.Owner().GetComponentsInChildren<Character>())
+    s.extra += std::string(c->isDie ? "d" : "a") + (c->isBuff ? "b" : "");
+  return s;
+}
+
+std::vector<PipeParameter> Hints(const Map& map) {
+  std::vector<PipeParameter> hints;
+  for (const Ref<MoveablePipe>& ref : map.moveablePipes) {
+    const MoveablePipe* p = ref.Get();
+    const MoveAbleMouth* head = p ? p->dauOng.Get() : nullptr;
+    const MoveAbleMouth* tail = p ? p->duoiOng.Get() : nullptr;
+    if (!head || !tail) continue;
+    hints.emplace_back(tail->Owner().Position(), tail->Owner().EulerAngles(), head->Owner().Position(),
+                       head->Owner().EulerAngles());
+  }
+  return hints;
+}
+
+// Nothing is held, input is on, and every free end has sprung back to its idle spot.
+bool Settled(World& world, const Map& map) {
+  const GameplayController* controller = world.FindObjectOfType<GameplayController>(true);
+  if (controller && (!controller->canControl || controller->Flag)) return false;
+  for (const Ref<MoveablePipe>& ref : map.moveablePipes) {
+    const MoveablePipe* p = ref.Get();
+    if (!p || !p->dauOng || !p->duoiOng) continue;
+    const PIPE_STATUS status = p->pipeStatus();
+    if (status == PIPE_STATUS::duoi_ong_connect &&
+        Vec3::Distance(p->dauOng->Owner().Position(), p->GetIdlePositionDauOng()) > kSettleDistance)
+      return false;
+    if (status == PIPE_STATUS::dau_ong_connect &&
+        Vec3::Distance(p->duoiOng->Owner().Position(), p->GetIdlePositionDuoiOng()) > kSettleDistance)
+      return false;
+  }
+  return true;
+}
+
+std::vector<int> Plugs(const Map& map) {
+  std::vector<int> plugs;
+  for (const Ref<MoveablePipe>& ref : map.moveablePipes) {
+    const MoveablePipe* p = ref.Get();
+    plugs.push_back(p && p->dauOng ? MouthIndex(map, p->dauOng->connectingMouth.Get()) : -1);
+    plugs.push_back(p && p->duoiOng ? MouthIndex(map, p->duoiOng->connectingMouth.Get()) : -1);
+  }
+  return plugs;
+}
+
+}  // namespace
+
+TrialResult RunTrial(const SolveOptions& options, const std::vector<SolverMove>& moves,
+                     const std::vector<std::vector<int>>& expected) {
+  TrialResult r;
+  Log::SetConsoleEnabled(false);
+  LogCapture capture;
+  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
+  Random::Seed(options.seed);
+  AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot()
+                                                : std::filesystem::path(options.assetDir));
+  World world;
+  store->MakeCurrent();
+  library.MakeCurrent();
+  Input::Ensure(world);
+  Screen::SetSize(options.width, options.height);
+  StartedLevel started;
+  const bool ok = library.LoadScene(kGameScene, &world) &&
+                  StartLevelInGameScene(world, options.level, "solve", started);
+  if (!ok) {
+    r.errors = capture.Texts(LogLevel::Error);
+    return r;
+  }
+  const double loadTime = world.GetTime().time;
+  std::vector<PointerEvent> events = PlanEvents(moves);
+  const double lastEvent = events.empty() ? 0.0 : events.back().t;
+  Input::Ensure(world).Play(PointerScript{"plan", std::move(events)}, loadTime);
+  Game* game = Game::Instance.Get();
+  auto now = [&] { return world.GetTime().time - loadTime; };
+  auto decided = [&] {
+    if (r.outcome == "none" && game) {
+      if (game->winCount > 0) r.outcome = "win";
+      else if (game->loseCount > 0) r.outcome = "lose";
+      if (r.outcome != "none") {
+        r.outcomeTime = now();
+        r.connectCount = game->connectCount;
+      }
+    }
+    return r.outcome != "none";
+  };
+
+  // The moves, each checked just before the next one starts.
+  r.reached = true;
+  size_t next = 1;
+  while (now() < lastEvent && !decided()) {
+    if (next < moves.size() && now() >= moves[next].events.front().t - kMoveGapSeconds / 2) {
+      const Map* map = LiveMap();
+      if (next - 1 < expected.size() && (!map || Plugs(*map) != expected[next - 1])) r.reached = false;
+      ++next;
+      if (!r.reached) break;
+    }
+    world.Step(kFrameSeconds);
+  }
+  // The last move settles.
+  while (r.reached && !decided() && now() < lastEvent + kMaxSettleSeconds) {
+    const Map* map = LiveMap();
+    if (now() >= lastEvent + kFrameSeconds && map && Settled(world, *map)) break;
+    world.Step(kFrameSeconds);
+  }
+  if (const Map* map = LiveMap(); map && game) {
+    if (r.reached && !moves.empty() && expected.size() == moves.size() && Plugs(*map) != expected.back())
+      r.reached = false;
+    r.snapshot = Snapshot(*map, *game, now());
+    r.hints = Hints(*map);
+  }
+  r.lostEarly = r.outcome == "lose" || (game && game->isEndGame && r.outcome == "none" && LiveMap() &&
+                                        LiveMap()->player && LiveMap()->player->isDie);
+  // And the level plays on.
+  const double end = now() + options.trialSeconds;
+  while (r.reached && !decided() && now() < end) world.Step(kFrameSeconds);
+  r.ran = true;
+  r.errors = capture.Texts(LogLevel::Error);
+  world.Quit();
+  return r;
+}
+
+namespace {
+
+JsonValue Pair(Vec2 v) {
+  JsonValue a = JsonValue::Array();
+  a.Push(v.x);
+  a.Push(v.y);
+  return a;
+}
+Vec2 PairOf(const JsonValue* v) {
+  return v && v->Size() == 2 ? Vec2{static_cast<float>(v->At(0).AsNumber()), static_cast<float>(v->At(1).AsNumber())}
+                             : Vec2{};
+}
+JsonValue Triple(Vec3 v) {
+  JsonValue a = Pair(v.xy());
+  a.Push(v.z);
+  return a;
+}
+Vec3 TripleOf(const JsonValue* v) {
+  if (!v || v->Size() != 3) return {};
+  return {static_cast<float>(v->At(0).AsNumber()), static_cast<float>(v->At(1).AsNumber()),
+          static_cast<float>(v->At(2).AsNumber())};
+}
+double Num(const JsonValue& o, const char* key) {
+  const JsonValue* v = o.Find(key);
+  return v ? v->AsNumber() : 0;
+}
+std::string Str(const JsonValue& o, const char* key) {
+  const JsonValue* v = o.Find(key);
+  return v && v->IsString() ? v->AsString() : std::string();
+}
+bool Flag(const JsonValue& o, const char* key) {
+  const JsonValue* v = o.Find(key);
+  return v && v->AsBool();
+}
+
+// A child hands its result to the parent as one JSON document on a pipe.
+std::string Encode(const TrialResult& r) {
+  JsonValue j = JsonValue::Object();
+  j["ran"] = r.ran;
+  j["reached"] = r.reached;
+  j["lostEarly"] = r.lostEarly;
+  j["outcome"] = r.outcome;
+  j["outcomeTime"] = r.outcomeTime;
+  j["connectCount"] = r.connectCount;
+  j["errors"] = JsonValue::Strings(r.errors);
+  const SolverSnapshot& s = r.snapshot;
+  JsonValue snap = JsonValue::Object();
+  snap["time"] = s.time;
+  snap["limits"] = Triple({s.minDistance, s.maxDistance, s.minAngle});
+  snap["maxAngle"] = s.maxAngle;
+  snap["extra"] = s.extra;
+  JsonValue pipes = JsonValue::Array();
+  for (const PipeState& p : s.pipes) {
+    JsonValue pj = JsonValue::Object();
+    pj["path"] = p.path;
+    JsonValue ends = JsonValue::Array();
+    for (const EndState& e : p.ends) {
+      JsonValue ej = JsonValue::Object();
+      ej["path"] = e.path;
+      ej["position"] = Pair(e.position);
+      ej["right"] = Pair(e.right);
+      ej["angle"] = e.angle;
+      ej["canMove"] = e.canMove;
+      ej["plugged"] = e.plugged;
+      ends.Push(std::move(ej));
+    }
+    pj["ends"] = std::move(ends);
+    pipes.Push(std::move(pj));
+  }
+  snap["pipes"] = std::move(pipes);
+  JsonValue mouths = JsonValue::Array();
+  for (const FixedMouthState& m : s.mouths) {
+    JsonValue mj = JsonValue::Object();
+    mj["path"] = m.path;
+    mj["position"] = Pair(m.position);
+    mj["right"] = Pair(m.right);
+    mj["free"] = m.free;
+    mj["canConnect"] = m.canConnect;
+    mj["reach"] = m.reach;
+    mouths.Push(std::move(mj));
+  }
+  snap["mouths"] = std::move(mouths);
+  j["snapshot"] = std::move(snap);
+  JsonValue hints = JsonValue::Array();
+  for (const PipeParameter& h : r.hints) {
+    JsonValue hj = JsonValue::Array();
+    hj.Push(Triple(h.duoiOngPos));
+    hj.Push(Triple(h.duoiOngAngle));
+    hj.Push(Triple(h.dauOngPos));
+    hj.Push(Triple(h.dauOngAngle));
+    hints.Push(std::move(hj));
+  }
+  j["hints"] = std::move(hints);
+  return j.Dump();
+}
+
+TrialResult Decode(const std::string& text) {
+  TrialResult r;
+  std::optional<JsonValue> parsed = JsonValue::Parse(text);
+  if (!parsed || !parsed->IsObject()) {
+    r.errors.push_back("solve: a trial ended without a result");
+    return r;
+  }
+  const JsonValue& j = *parsed;
+  r.ran = Flag(j, "ran");
+  r.reached = Flag(j, "reached");
+  r.lostEarly = Flag(j, "lostEarly");
+  r.outcome = Str(j, "outcome");
+  r.outcomeTime = Num(j, "outcomeTime");
+  r.connectCount = static_cast<int>(Num(j, "connectCount"));
+  if (const JsonValue* e = j.Find("errors"))
+    for (const JsonValue& line : e->Items()) r.errors.push_back(line.AsString());
+  const JsonValue* snap = j.Find("snapshot");
+  if (snap) {
+    SolverSnapshot& s = r.snapshot;
+    s.time = Num(*snap, "time");
+    const Vec3 limits = TripleOf(snap->Find("limits"));
+    s.minDistance = limits.x;
+    s.maxDistance = limits.y;
+    s.minAngle = limits.z;
+    s.maxAngle = static_cast<float>(Num(*snap, "maxAngle"));
+    s.extra = Str(*snap, "extra");
+    if (const JsonValue* pipes = snap->Find("pipes"))
+      for (const JsonValue& pj : pipes->Items()) {
+        PipeState p;
+        p.path = Str(pj, "path");
+        const JsonValue* ends = pj.Find("ends");
+        for (size_t i = 0; ends && i < 2 && i < ends->Size(); ++i) {
+          const JsonValue& ej = ends->At(i);
+          EndState& e = p.ends[i];
+          e.path = Str(ej, "path");
+          e.position = PairOf(ej.Find("position"));
+          e.right = PairOf(ej.Find("right"));
+          e.angle = static_cast<float>(Num(ej, "angle"));
+          e.canMove = Flag(ej, "canMove");
+          e.plugged = static_cast<int>(Num(ej, "plugged"));
+        }
+        s.pipes.push_back(std::move(p));
+      }
+    if (const JsonValue* mouths = snap->Find("mouths"))
+      for (const JsonValue& mj : mouths->Items()) {
+        FixedMouthState m;
+        m.path = Str(mj, "path");
+        m.position = PairOf(mj.Find("position"));
+        m.right = PairOf(mj.Find("right"));
+        m.free = Flag(mj, "free");
+        m.canConnect = Flag(mj, "canConnect");
+        m.reach = static_cast<float>(Num(mj, "reach"));
+        s.mouths.push_back(std::move(m));
+      }
+  }
+  if (const JsonValue* hints = j.Find("hints"))
+    for (const JsonValue& h : hints->Items())
+      if (h.Size() == 4)
+        r.hints.emplace_back(TripleOf(&h.At(0)), TripleOf(&h.At(1)), TripleOf(&h.At(2)), TripleOf(&h.At(3)));
+  return r;
+}
+
+struct Child {
+  pid_t pid = -1;
+  int fd = -1;
+  size_t index = 0;
+  std::string out;
+};
+
+bool Start(Child& c, const SolveOptions& options, const std::vector<SolverMove>& plan,
+           const std::vector<std::vector<int>>& expected) {
+  int fds[2];
+  if (::pipe(fds) != 0) return false;
+  std::fflush(nullptr);
+  const pid_t pid = ::fork();
+  if (pid < 0) {
+    ::close(fds[0]);
+    ::close(fds[1]);
+    return false;
+  }
+  if (pid == 0) {
+    ::close(fds[0]);
+    const std::string text = Encode(RunTrial(options, plan, expected));
+    size_t done = 0;
+    while (done < text.size()) {
+      const ssize_t n = ::write(fds[1], text.data() + done, text.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  c.pid = pid;
+  c.fd = fds[0];
+  return true;
+}
+
+}  // namespace
+
+std::vector<TrialResult> RunTrials(const SolveOptions& options, const std::vector<std::vector<SolverMove>>& plans,
+                                   const std::vector<std::vector<std::vector<int>>>& expected) {
+  std::vector<TrialResult> results(plans.size());
+  std::vector<Child> running;
+  size_t next = 0;
+  const size_t jobs = static_cast<size_t>(std::max(1, options.jobs));
+  while (next < plans.size() || !running.empty()) {
+    while (next < plans.size() && running.size() < jobs) {
+      Child c;
+      c.index = next;
+      if (Start(c, options, plans[next], expected[next])) running.push_back(std::move(c));
+      else results[next].errors.push_back("solve: could not start a trial process");
+      ++next;
+    }
+    if (running.empty()) continue;
+    std::vector<pollfd> fds;
+    for (const Child& c : running) fds.push_back({c.fd, POLLIN, 0});
+    if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR) break;
+    for (size_t i = running.size(); i-- > 0;) {
+      if (!(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
+      Child& c = running[i];
+      char buffer[1 << 16];
+      const ssize_t n = ::read(c.fd, buffer, sizeof buffer);
+      if (n > 0) {
+        c.out.append(buffer, static_cast<size_t>(n));
+        continue;
+      }
+      if (n < 0 && errno == EINTR) continue;
+      ::close(c.fd);
+      int status = 0;
+      ::waitpid(c.pid, &status, 0);
+      results[c.index] = Decode(c.out);
+      if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        results[c.index].errors.push_back("solve: a trial process failed (status " + std::to_string(status) + ")");
+      running.erase(running.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+  }
+  return results;
+}
+
+}  // namespace sluice
