@@ -1,6 +1,7 @@
 // One trial of the level solver (app/solver.h): a fresh world plays a position's pointer script and
 // reports where the level stands; and the pool of child processes that runs trials side by side.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -400,6 +401,12 @@ bool Start(Child& c, const SolveOptions& options, const std::vector<SolverMove>&
   }
   if (pid == 0) {
     ::close(fds[0]);
+    // The parent's stdout carries the report alone; what a trial says goes into its result.
+    if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
+      ::dup2(quiet, STDOUT_FILENO);
+      ::dup2(quiet, STDERR_FILENO);
+      ::close(quiet);
+    }
     const std::string text = Encode(RunTrial(options, plan, expected));
     size_t done = 0;
     while (done < text.size()) {
