@@ -29,7 +29,7 @@ AppCommand solve{"solve", "Search a level for the shortest winning plan", [](CLI
       ->check(WholeNumber(1, kSolveMaxPositions));
   cmd.add_option("--trial-seconds", options->trialSeconds, "Game seconds a position plays on after its last move")
       ->capture_default_str()
-      ->check(WholeNumber(1, static_cast<long long>(kSolveMaxTrialSeconds)));
+      ->check(RunSeconds());
   const unsigned cores = std::thread::hardware_concurrency();
   options->jobs = static_cast<int>(cores == 0 ? 1 : std::min<unsigned>(cores, kSolveMaxJobs));
   cmd.add_option("--jobs", options->jobs, "Positions examined at once (each in its own process)")

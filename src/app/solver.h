@@ -29,7 +29,6 @@ constexpr int kSolveMaxDepth = 32;
 constexpr int kSolveDefaultPositions = 400;      // trials in a search
 constexpr int kSolveMaxPositions = 100000;
 constexpr double kSolveDefaultTrialSeconds = 12; // game seconds a trial runs on after its last move
-constexpr double kSolveMaxTrialSeconds = 600;
 constexpr int kSolveMaxJobs = 64;                // trials at once
 
 // Timing of the gestures a plan is made of (game seconds).
