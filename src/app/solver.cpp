@@ -128,8 +128,23 @@ SolveResult Solve(const SolveOptions& options) {
     result.win = start;
   }
 
-  std::set<std::string> seen{StateKey(PlugState(start.snapshot), start.snapshot.extra)};
-  std::vector<Node> frontier{{{}, {}, start.snapshot}};
+  std::set<std::string> seen;
+  std::vector<Node> frontier;
+  // A trial's position as its last move left it, and, when the play that followed changed what the
+  // plugs do not tell (a figure died, a tank changed kind), the position after that play as well:
+  // the next move may be made at once or once the level has played on.
+  auto keep = [&](Node node, const TrialResult& t, std::vector<Node>& into) {
+    if (seen.insert(StateKey(PlugState(t.snapshot), t.snapshot.extra)).second) {
+      node.snapshot = t.snapshot;
+      into.push_back(node);
+    }
+    if (t.playedOn && seen.insert(StateKey(PlugState(t.after), t.after.extra)).second) {
+      if (!node.expected.empty()) node.expected.back() = PlugState(t.after);
+      node.snapshot = t.after;
+      into.push_back(std::move(node));
+    }
+  };
+  keep({}, start, frontier);
   bool limited = false;
   for (int depth = 1; depth <= options.maxDepth && !result.solved && !frontier.empty(); ++depth) {
     // Every child of the frontier whose expected position is new.
@@ -171,9 +186,7 @@ SolveResult Solve(const SolveOptions& options) {
         result.win = std::move(t);
         break;
       }
-      if (!seen.insert(StateKey(PlugState(t.snapshot), t.snapshot.extra)).second) continue;
-      children[i].snapshot = t.snapshot;
-      next.push_back(std::move(children[i]));
+      keep(std::move(children[i]), t, next);
     }
     frontier = std::move(next);
     if (limited) break;

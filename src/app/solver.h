@@ -113,6 +113,10 @@ struct TrialResult {
   double outcomeTime = 0;  // when Game::Win or Game::Lose ran
   int connectCount = 0;
   SolverSnapshot snapshot; // after the last move settled (after the start step with no moves)
+  // Playing on undecided, the level changed what the plugs do not tell (a figure died, a tank
+  // changed kind); `after` is the position once the last such change had settled.
+  bool playedOn = false;
+  SolverSnapshot after;
   std::vector<PipeParameter> hints;  // every elastic pipe's pose at that moment
   std::vector<std::string> errors;
 };

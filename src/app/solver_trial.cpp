@@ -74,6 +74,17 @@ EndState End(const Map& map, const MoveAbleMouth* end) {
   return e;
 }
 
+// Tanks keep a kind they changed to, and figures stay dead or buffed: positions that differ there
+// differ, whatever their plugs.
+std::string Extra(const Map& map) {
+  std::string extra;
+  for (const LiquidTank* tank : map.Owner().GetComponentsInChildren<LiquidTank>())
+    extra += "t" + std::to_string(static_cast<int>(tank->type));
+  for (const Character* c : map.Owner().GetComponentsInChildren<Character>())
+    extra += std::string(c->isDie ? "d" : "a") + (c->isBuff ? "b" : "");
+  return extra;
+}
+
 SolverSnapshot Snapshot(const Map& map, const Game& game, double time) {
   SolverSnapshot s;
   s.time = time;
@@ -98,11 +109,7 @@ SolverSnapshot Snapshot(const Map& map, const Game& game, double time) {
     }
     s.mouths.push_back(f);
   }
-  // Tanks keep a kind they changed to, and figures stay dead: positions that differ there differ.
-  for (const LiquidTank* tank : map.Owner().GetComponentsInChildren<LiquidTank>())
-    s.extra += "t" + std::to_string(static_cast<int>(tank->type));
-  for (const Character* c : map.Owner().GetComponentsInChildren<Character>())
-    s.extra += std::string(c->isDie ? "d" : "a") + (c->isBuff ? "b" : "");
+  s.extra = Extra(map);
   return s;
 }
 
@@ -214,9 +221,26 @@ TrialResult RunTrial(const SolveOptions& options, const std::vector<SolverMove>&
   }
   r.lostEarly = r.outcome == "lose" || (game && game->isEndGame && r.outcome == "none" && LiveMap() &&
                                         LiveMap()->player && LiveMap()->player->isDie);
-  // And the level plays on.
+  // And the level plays on. Whenever that changes what the plugs do not tell, the position is noted
+  // again as soon as it has settled, so that the next move can wait for it.
   const double end = now() + options.trialSeconds;
-  while (r.reached && !decided() && now() < end) world.Step(kFrameSeconds);
+  std::string extra = r.snapshot.extra;
+  bool changed = false;
+  while (r.reached && !decided() && now() < end) {
+    world.Step(kFrameSeconds);
+    const Map* map = LiveMap();
+    if (!map || !game) continue;
+    if (std::string e = Extra(*map); e != extra) {
+      extra = std::move(e);
+      changed = true;
+    }
+    if (changed && Settled(world, *map)) {
+      r.after = Snapshot(*map, *game, now());
+      r.playedOn = true;
+      changed = false;
+    }
+  }
+  if (r.outcome != "none") r.playedOn = false;
   r.ran = true;
   r.errors = capture.Texts(LogLevel::Error);
   world.Quit();
@@ -258,21 +282,12 @@ bool Flag(const JsonValue& o, const char* key) {
   return v && v->AsBool();
 }
 
-// A child hands its result to the parent as one JSON document on a pipe.
-std::string Encode(const TrialResult& r) {
-  JsonValue j = JsonValue::Object();
-  j["ran"] = r.ran;
-  j["reached"] = r.reached;
-  j["lostEarly"] = r.lostEarly;
-  j["outcome"] = r.outcome;
-  j["outcomeTime"] = r.outcomeTime;
-  j["connectCount"] = r.connectCount;
-  j["errors"] = JsonValue::Strings(r.errors);
-  const SolverSnapshot& s = r.snapshot;
+JsonValue EncodeSnapshot(const SolverSnapshot& s) {
   JsonValue snap = JsonValue::Object();
   snap["time"] = s.time;
-  snap["limits"] = Triple({s.minDistance, s.maxDistance, s.minAngle});
-  snap["maxAngle"] = s.maxAngle;
+  JsonValue limits = JsonValue::Array();
+  for (float v : {s.minDistance, s.maxDistance, s.minAngle, s.maxAngle}) limits.Push(v);
+  snap["limits"] = std::move(limits);
   snap["extra"] = s.extra;
   JsonValue pipes = JsonValue::Array();
   for (const PipeState& p : s.pipes) {
@@ -305,7 +320,22 @@ std::string Encode(const TrialResult& r) {
     mouths.Push(std::move(mj));
   }
   snap["mouths"] = std::move(mouths);
-  j["snapshot"] = std::move(snap);
+  return snap;
+}
+
+// A child hands its result to the parent as one JSON document on a pipe.
+std::string Encode(const TrialResult& r) {
+  JsonValue j = JsonValue::Object();
+  j["ran"] = r.ran;
+  j["reached"] = r.reached;
+  j["lostEarly"] = r.lostEarly;
+  j["outcome"] = r.outcome;
+  j["outcomeTime"] = r.outcomeTime;
+  j["connectCount"] = r.connectCount;
+  j["errors"] = JsonValue::Strings(r.errors);
+  j["snapshot"] = EncodeSnapshot(r.snapshot);
+  j["playedOn"] = r.playedOn;
+  if (r.playedOn) j["after"] = EncodeSnapshot(r.after);
   JsonValue hints = JsonValue::Array();
   for (const PipeParameter& h : r.hints) {
     JsonValue hj = JsonValue::Array();
@@ -317,6 +347,47 @@ std::string Encode(const TrialResult& r) {
   }
   j["hints"] = std::move(hints);
   return j.Dump();
+}
+
+SolverSnapshot DecodeSnapshot(const JsonValue& snap) {
+  SolverSnapshot s;
+  s.time = Num(snap, "time");
+  if (const JsonValue* limits = snap.Find("limits"); limits && limits->Size() == 4) {
+    s.minDistance = static_cast<float>(limits->At(0).AsNumber());
+    s.maxDistance = static_cast<float>(limits->At(1).AsNumber());
+    s.minAngle = static_cast<float>(limits->At(2).AsNumber());
+    s.maxAngle = static_cast<float>(limits->At(3).AsNumber());
+  }
+  s.extra = Str(snap, "extra");
+  if (const JsonValue* pipes = snap.Find("pipes"))
+    for (const JsonValue& pj : pipes->Items()) {
+      PipeState p;
+      p.path = Str(pj, "path");
+      const JsonValue* ends = pj.Find("ends");
+      for (size_t i = 0; ends && i < 2 && i < ends->Size(); ++i) {
+        const JsonValue& ej = ends->At(i);
+        EndState& e = p.ends[i];
+        e.path = Str(ej, "path");
+        e.position = PairOf(ej.Find("position"));
+        e.right = PairOf(ej.Find("right"));
+        e.angle = static_cast<float>(Num(ej, "angle"));
+        e.canMove = Flag(ej, "canMove");
+        e.plugged = static_cast<int>(Num(ej, "plugged"));
+      }
+      s.pipes.push_back(std::move(p));
+    }
+  if (const JsonValue* mouths = snap.Find("mouths"))
+    for (const JsonValue& mj : mouths->Items()) {
+      FixedMouthState m;
+      m.path = Str(mj, "path");
+      m.position = PairOf(mj.Find("position"));
+      m.right = PairOf(mj.Find("right"));
+      m.free = Flag(mj, "free");
+      m.canConnect = Flag(mj, "canConnect");
+      m.reach = static_cast<float>(Num(mj, "reach"));
+      s.mouths.push_back(std::move(m));
+    }
+  return s;
 }
 
 TrialResult Decode(const std::string& text) {
@@ -335,45 +406,9 @@ TrialResult Decode(const std::string& text) {
   r.connectCount = static_cast<int>(Num(j, "connectCount"));
   if (const JsonValue* e = j.Find("errors"))
     for (const JsonValue& line : e->Items()) r.errors.push_back(line.AsString());
-  const JsonValue* snap = j.Find("snapshot");
-  if (snap) {
-    SolverSnapshot& s = r.snapshot;
-    s.time = Num(*snap, "time");
-    const Vec3 limits = TripleOf(snap->Find("limits"));
-    s.minDistance = limits.x;
-    s.maxDistance = limits.y;
-    s.minAngle = limits.z;
-    s.maxAngle = static_cast<float>(Num(*snap, "maxAngle"));
-    s.extra = Str(*snap, "extra");
-    if (const JsonValue* pipes = snap->Find("pipes"))
-      for (const JsonValue& pj : pipes->Items()) {
-        PipeState p;
-        p.path = Str(pj, "path");
-        const JsonValue* ends = pj.Find("ends");
-        for (size_t i = 0; ends && i < 2 && i < ends->Size(); ++i) {
-          const JsonValue& ej = ends->At(i);
-          EndState& e = p.ends[i];
-          e.path = Str(ej, "path");
-          e.position = PairOf(ej.Find("position"));
-          e.right = PairOf(ej.Find("right"));
-          e.angle = static_cast<float>(Num(ej, "angle"));
-          e.canMove = Flag(ej, "canMove");
-          e.plugged = static_cast<int>(Num(ej, "plugged"));
-        }
-        s.pipes.push_back(std::move(p));
-      }
-    if (const JsonValue* mouths = snap->Find("mouths"))
-      for (const JsonValue& mj : mouths->Items()) {
-        FixedMouthState m;
-        m.path = Str(mj, "path");
-        m.position = PairOf(mj.Find("position"));
-        m.right = PairOf(mj.Find("right"));
-        m.free = Flag(mj, "free");
-        m.canConnect = Flag(mj, "canConnect");
-        m.reach = static_cast<float>(Num(mj, "reach"));
-        s.mouths.push_back(std::move(m));
-      }
-  }
+  if (const JsonValue* snap = j.Find("snapshot")) r.snapshot = DecodeSnapshot(*snap);
+  r.playedOn = Flag(j, "playedOn");
+  if (const JsonValue* after = j.Find("after")) r.after = DecodeSnapshot(*after);
   if (const JsonValue* hints = j.Find("hints"))
     for (const JsonValue& h : hints->Items())
       if (h.Size() == 4)

@@ -126,6 +126,25 @@ TEST(SolveCommand, TriggerTankMakesThePlugOrderMatter) {
   EXPECT_EQ(sim["connectCount"].AsInt(), 2);
 }
 
+TEST(SolveCommand, ANextMoveWaitsForTheFirstEnemyToDie) {
+  // One pipe and an enemy under each of two fixed pipes: the pipe feeds the first until that enemy
+  // is dead, then moves to the second. Moved at once, the first enemy would live; the position
+  // after its death is one the plugs alone do not tell apart.
+  CommandRun r = RunSluice("solve --template " + Fixture("two_enemies.json"));
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  JsonValue report = Parsed(r);
+  ExpectMoves(report, {{"plug", "ElasticPipe1/Head", "FixedPipe2/Up"},
+                       {"unplug", "ElasticPipe1/Head", "FixedPipe2/Up"},
+                       {"plug", "ElasticPipe1/Head", "FixedPipe3/Up"}});
+  EXPECT_EQ(report["connections"].AsInt(), 2);
+  const JsonValue& moves = report["moves"];
+  EXPECT_GT(moves.At(1).Find("t")->AsNumber() - moves.At(0).Find("t")->AsNumber(), 1.0)
+      << "the unplug waits for the first death";
+
+  JsonValue sim = Replay(report, "two_enemies.json", report["winTime"].AsNumber() + 0.5);
+  EXPECT_EQ(sim["outcome"].AsString(), "win") << sim.Dump(2);
+}
+
 TEST(SolveCommand, BadOptionsExitTwo) {
   struct Case {
     std::string args;
