@@ -28,6 +28,10 @@ const fs::path kFixtures = fs::path(SLUICE_TEST_DIR) / "app" / "fixtures" / "sol
 
 std::string Fixture(const char* name) { return "'" + (kFixtures / name).string() + "'"; }
 
+// Every fixture is decided within a few seconds of its last move; four trials at once leave the
+// other tests their share of the machine.
+const std::string kSolve = "solve --trial-seconds 6 --jobs 4 ";
+
 JsonValue Parsed(const CommandRun& r) {
   std::optional<JsonValue> parsed = JsonValue::Parse(r.out);
   EXPECT_TRUE(parsed) << r.out;
@@ -62,7 +66,7 @@ JsonValue Replay(const JsonValue& report, const char* fixture, double seconds) {
 }
 
 TEST(SolveCommand, OnePlugIsTheShortestPlanAndItsScriptWinsInSim) {
-  CommandRun r = RunSluice("solve --template " + Fixture("one_plug.json"));
+  CommandRun r = RunSluice(kSolve + "--template " + Fixture("one_plug.json"));
   ASSERT_EQ(r.exitCode, 0) << r.out;
   JsonValue report = Parsed(r);
   EXPECT_TRUE(report["solved"].AsBool());
@@ -93,7 +97,7 @@ TEST(SolveCommand, OnePlugIsTheShortestPlanAndItsScriptWinsInSim) {
 TEST(SolveCommand, ALevelNoPlanWinsExitsOne) {
   // The plug is within reach, but the stream it opens falls far from the enemy; unplugging leads
   // nowhere new, so the search runs out of positions well inside its limits.
-  CommandRun r = RunSluice("solve --trial-seconds 4 --template " + Fixture("no_win.json"));
+  CommandRun r = RunSluice("solve --trial-seconds 4 --jobs 4 --template " + Fixture("no_win.json"));
   EXPECT_EQ(r.exitCode, 1) << r.out;
   JsonValue report = Parsed(r);
   EXPECT_FALSE(report["solved"].AsBool());
@@ -105,7 +109,7 @@ TEST(SolveCommand, ALevelNoPlanWinsExitsOne) {
   EXPECT_EQ(report["positions"].AsInt(), 3);
 
   // With a depth of one the same level is not exhausted: the search stops at its limit.
-  JsonValue shallow = Parsed(RunSluice("solve --depth 1 --trial-seconds 4 --template " + Fixture("no_win.json")));
+  JsonValue shallow = Parsed(RunSluice("solve --depth 1 --trial-seconds 4 --jobs 4 --template " + Fixture("no_win.json")));
   EXPECT_FALSE(shallow["exhausted"].AsBool());
   EXPECT_EQ(shallow["positions"].AsInt(), 2);
 }
@@ -114,7 +118,7 @@ TEST(SolveCommand, TriggerTankMakesThePlugOrderMatter) {
   // Plugging PipeP feeds the trigger tank, whose acid then leaves through PipeQ. Plugged first, it
   // sprays acid from PipeQ's free head onto the player, who dies before PipeQ can be plugged; so
   // PipeQ must lead the acid to the iron enemy first, although PipeP comes first in the level.
-  CommandRun r = RunSluice("solve --template " + Fixture("trigger_order.json"));
+  CommandRun r = RunSluice(kSolve + "--template " + Fixture("trigger_order.json"));
   ASSERT_EQ(r.exitCode, 0) << r.out;
   JsonValue report = Parsed(r);
   ExpectMoves(report, {{"plug", "PipeQ/Head", "FixedPipe4/Up"}, {"plug", "PipeP/Head", "FixedPipe3/Up"}});
@@ -130,7 +134,7 @@ TEST(SolveCommand, ANextMoveWaitsForTheFirstEnemyToDie) {
   // One pipe and an enemy under each of two fixed pipes: the pipe feeds the first until that enemy
   // is dead, then moves to the second. Moved at once, the first enemy would live; the position
   // after its death is one the plugs alone do not tell apart.
-  CommandRun r = RunSluice("solve --template " + Fixture("two_enemies.json"));
+  CommandRun r = RunSluice(kSolve + "--template " + Fixture("two_enemies.json"));
   ASSERT_EQ(r.exitCode, 0) << r.out;
   JsonValue report = Parsed(r);
   ExpectMoves(report, {{"plug", "ElasticPipe1/Head", "FixedPipe2/Up"},
