@@ -40,6 +40,9 @@ namespace {
 
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 constexpr const char* kGameScene = "scenes/GamePlay";
+// A trial process is ended when it runs longer than this many real seconds more than the game time
+// it plays: headless frames run far faster than real time, so only a stuck trial gets there.
+constexpr double kTrialWallSlackSeconds = 60;
 
 Map* LiveMap() {
   Game* game = Game::Instance.Get();
@@ -436,6 +439,9 @@ bool Start(Child& c, const SolveOptions& options, const std::vector<SolverMove>&
   }
   if (pid == 0) {
     ::close(fds[0]);
+    const std::vector<PointerEvent> events = PlanEvents(plan);
+    const double gameSeconds = (events.empty() ? 0.0 : events.back().t) + kMaxSettleSeconds + options.trialSeconds;
+    ::alarm(static_cast<unsigned>(std::ceil(kTrialWallSlackSeconds + gameSeconds)));
     // The parent's stdout carries the report alone; what a trial says goes into its result.
     if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) {
       ::dup2(quiet, STDOUT_FILENO);
