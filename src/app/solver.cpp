@@ -1,7 +1,9 @@
 #include "app/solver.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <optional>
 #include <set>
 #include <utility>
 
@@ -68,7 +70,8 @@ std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
       for (int e = 0; e < 2; ++e) {
         const EndState& end = pipe.ends[e];
         if (!end.canMove) continue;
-        SolverMove m{MoveKind::Unplug, static_cast<int>(pi), e, end.plugged, {}};
+        SolverMove m{MoveKind::Unplug, static_cast<int>(pi), e, end.plugged, end.path,
+                     s.mouths[static_cast<size_t>(end.plugged)].path, {}};
         m.events.push_back({start, PointerEventKind::Down, end.position, false});
         m.events.push_back({start, PointerEventKind::Up, end.position, false});
         moves.push_back(std::move(m));
@@ -90,7 +93,7 @@ std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
       if (target.reach >= 0 &&
           Vec2::Distance(dropped, target.position) >= MoveAbleMouth::kCandidateRadius + target.reach + kReachTolerance)
         continue;
-      SolverMove m{MoveKind::Plug, static_cast<int>(pi), freeIndex, static_cast<int>(mi), {}};
+      SolverMove m{MoveKind::Plug, static_cast<int>(pi), freeIndex, static_cast<int>(mi), free.path, target.path, {}};
       m.events.push_back({start, PointerEventKind::Down, free.position, false});
       m.events.push_back({start + kDragSeconds, PointerEventKind::Move, target.position, false});
       m.events.push_back({start + kDragSeconds + kDropHoldSeconds, PointerEventKind::Up, target.position, false});
@@ -196,7 +199,7 @@ SolveResult Solve(const SolveOptions& options) {
   if (result.solved) {
     // The plan counts once its script alone, replayed from a fresh load with nothing checked, wins.
     PointerScriptResult script = ParsePointerScript(WritePointerScript(PlanEvents(result.moves)), "plan");
-    SolverMove whole{MoveKind::Plug, 0, 0, -1, script.script.events};
+    SolverMove whole{MoveKind::Plug, 0, 0, -1, {}, {}, script.script.events};
     std::vector<TrialResult> replay = RunTrials(options, {{whole}}, {{}});
     result.verified = script.Ok() && replay[0].ran && replay[0].outcome == "win";
     if (!result.verified) result.errors.push_back("solve: the plan's pointer script did not win when replayed");
@@ -205,6 +208,10 @@ SolveResult Solve(const SolveOptions& options) {
 }
 
 namespace {
+
+// Times are rounded to the microsecond, as in `sim`'s report.
+constexpr double kTicksPerSecond = 1e6;
+double Seconds(double t) { return std::round(t * kTicksPerSecond) / kTicksPerSecond; }
 
 JsonValue Triple(Vec3 v) {
   JsonValue a = JsonValue::Array();
@@ -222,15 +229,13 @@ JsonValue SolveReport(const SolveOptions& options, const SolveResult& result) {
   r["template"] = options.level.levelTemplate.empty() ? JsonValue() : JsonValue(options.level.levelTemplate);
   r["loaded"] = result.loaded;
   r["solved"] = result.solved && result.verified;
-  const SolverSnapshot& at = result.win.snapshot;
   JsonValue moves = JsonValue::Array();
   for (const SolverMove& m : result.moves) {
     JsonValue j = JsonValue::Object();
     j["move"] = m.kind == MoveKind::Plug ? "plug" : "unplug";
-    const PipeState& pipe = at.pipes[static_cast<size_t>(m.pipe)];
-    j["end"] = pipe.ends[m.end].path;
-    j["mouth"] = m.mouth >= 0 ? JsonValue(at.mouths[static_cast<size_t>(m.mouth)].path) : JsonValue();
-    j["t"] = m.events.front().t;
+    j["end"] = m.endPath;
+    j["mouth"] = m.mouthPath;
+    j["t"] = Seconds(m.events.front().t);
     moves.Push(std::move(j));
   }
   r["moves"] = std::move(moves);
@@ -248,12 +253,12 @@ JsonValue SolveReport(const SolveOptions& options, const SolveResult& result) {
     }
   r["hints"] = std::move(hints);
   r["connections"] = result.solved ? JsonValue(result.win.connectCount) : JsonValue();
-  r["winTime"] = result.solved ? JsonValue(result.win.outcomeTime) : JsonValue();
+  r["winTime"] = result.solved ? JsonValue(Seconds(result.win.outcomeTime)) : JsonValue();
   r["verified"] = result.verified;
   r["positions"] = result.positions;
   r["depth"] = result.depthReached;
   r["exhausted"] = result.exhausted;
-  r["wallSeconds"] = result.wallSeconds;
+  r["wallSeconds"] = Seconds(result.wallSeconds);
   JsonValue limits = JsonValue::Object();
   limits["depth"] = options.maxDepth;
   limits["positions"] = options.maxPositions;

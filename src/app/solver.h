@@ -87,6 +87,7 @@ struct SolverMove {
   MoveKind kind = MoveKind::Plug;
   int pipe = 0, end = 0;  // end 0: head, 1: tail
   int mouth = -1;         // Plug: the fixed mouth; Unplug: the one it leaves
+  std::string endPath, mouthPath;  // their paths from the level's root
   std::vector<PointerEvent> events;
 };
 

@@ -222,8 +222,8 @@ TrialResult RunTrial(const SolveOptions& options, const std::vector<SolverMove>&
     r.snapshot = Snapshot(*map, *game, now());
     r.hints = Hints(*map);
   }
-  r.lostEarly = r.outcome == "lose" || (game && game->isEndGame && r.outcome == "none" && LiveMap() &&
-                                        LiveMap()->player && LiveMap()->player->isDie);
+  const Map* settled = LiveMap();
+  r.lostEarly = r.outcome == "lose" || (settled && settled->isEndGame && settled->player && settled->player->isDie);
   // And the level plays on. Whenever that changes what the plugs do not tell, the position is noted
   // again as soon as it has settled, so that the next move can wait for it.
   const double end = now() + options.trialSeconds;
