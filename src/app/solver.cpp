@@ -213,11 +213,13 @@ namespace {
 constexpr double kTicksPerSecond = 1e6;
 double Seconds(double t) { return std::round(t * kTicksPerSecond) / kTicksPerSecond; }
 
+// Hint poses are rounded to 1 / kPlacesPerUnit world units (and degrees), so that they read as
+// authored; +0.0 turns a negative zero into a plain one.
+constexpr double kPlacesPerUnit = 1e4;
+
 JsonValue Triple(Vec3 v) {
   JsonValue a = JsonValue::Array();
-  a.Push(v.x);
-  a.Push(v.y);
-  a.Push(v.z);
+  for (float c : {v.x, v.y, v.z}) a.Push(std::round(static_cast<double>(c) * kPlacesPerUnit) / kPlacesPerUnit + 0.0);
   return a;
 }
 
