@@ -94,7 +94,7 @@ TEST(SolveCommand, OnePlugIsTheShortestPlanAndItsScriptWinsInSim) {
   EXPECT_EQ(sim["connections"].At(0).Find("mouth")->AsString(), "FixedPipe2/Up");
 }
 
-TEST(SolveCommand, ALevelNoPlanWinsExitsOne) {
+TEST(SolveCommand, ALevelNoPlanWinsOrThatDoesNotLoadExitsOne) {
   // The plug is within reach, but the stream it opens falls far from the enemy; unplugging leads
   // nowhere new, so the search runs out of positions well inside its limits.
   CommandRun r = RunSluice("solve --trial-seconds 4 --jobs 4 --template " + Fixture("no_win.json"));
@@ -107,6 +107,14 @@ TEST(SolveCommand, ALevelNoPlanWinsExitsOne) {
   // The start, the plug, and the tail unplugged from the plugged-in pipe (the head unplugged is the
   // start again, never tried twice).
   EXPECT_EQ(report["positions"].AsInt(), 3);
+
+  // A level that does not load is no search at all; the report says why, as sim does.
+  CommandRun missing = RunSluice("solve --level 99");
+  EXPECT_EQ(missing.exitCode, 1);
+  JsonValue refused = Parsed(missing);
+  EXPECT_FALSE(refused["loaded"].AsBool());
+  ASSERT_EQ(refused["errors"].Size(), 1u) << missing.out;
+  EXPECT_NE(refused["errors"].At(0).AsString().find("level 99 is not in the catalogue"), std::string::npos);
 
   // With a depth of one the same level is not exhausted: the search stops at its limit.
   JsonValue shallow = Parsed(RunSluice("solve --depth 1 --trial-seconds 4 --jobs 4 --template " + Fixture("no_win.json")));
