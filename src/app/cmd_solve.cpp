@@ -3,16 +3,84 @@
 // Exit code 0 with a plan whose pointer script wins on replay, 1 when the level did not load or no
 // plan wins within the limits, 2 for a bad command line.
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include "app/command.h"
 #include "app/options.h"
 #include "app/solver.h"
+#include "engine/json_value.h"
 
 namespace sluice {
 namespace {
+
+// Times are rounded to the microsecond, as in `sim`'s report.
+constexpr double kTicksPerSecond = 1e6;
+double Seconds(double t) { return std::round(t * kTicksPerSecond) / kTicksPerSecond; }
+
+// Hint poses are rounded to 1 / kPlacesPerUnit world units (and degrees), so that they read as
+// authored; +0.0 turns a negative zero into a plain one.
+constexpr double kPlacesPerUnit = 1e4;
+
+JsonValue Triple(Vec3 v) {
+  JsonValue a = JsonValue::Array();
+  for (float c : {v.x, v.y, v.z}) a.Push(std::round(static_cast<double>(c) * kPlacesPerUnit) / kPlacesPerUnit + 0.0);
+  return a;
+}
+
+// The report on stdout (docs/solver.md, "The report"). A plan that did not replay to a win is shown
+// with its moves but not as solved.
+JsonValue SolveReport(const SolveOptions& options, const SolveResult& result) {
+  JsonValue r = JsonValue::Object();
+  r["level"] = options.level.level > 0 ? JsonValue(options.level.level) : JsonValue();
+  r["template"] = options.level.levelTemplate.empty() ? JsonValue() : JsonValue(options.level.levelTemplate);
+  r["loaded"] = result.loaded;
+  r["solved"] = result.solved && result.verified;
+  JsonValue moves = JsonValue::Array();
+  for (const SolverMove& m : result.moves) {
+    JsonValue j = JsonValue::Object();
+    j["move"] = m.kind == MoveKind::Plug ? "plug" : "unplug";
+    j["end"] = m.endPath;
+    j["mouth"] = m.mouthPath;
+    j["t"] = Seconds(m.events.front().t);
+    moves.Push(std::move(j));
+  }
+  r["moves"] = std::move(moves);
+  std::optional<JsonValue> script = JsonValue::Parse(WritePointerScript(PlanEvents(result.moves)));
+  r["script"] = result.solved && script ? std::move(*script) : JsonValue();
+  JsonValue hints = JsonValue::Array();
+  if (result.solved)
+    for (const PipeParameter& p : result.win.hints) {
+      JsonValue h = JsonValue::Object();
+      h["duoiOngPos"] = Triple(p.duoiOngPos);
+      h["duoiOngAngle"] = Triple(p.duoiOngAngle);
+      h["dauOngPos"] = Triple(p.dauOngPos);
+      h["dauOngAngle"] = Triple(p.dauOngAngle);
+      hints.Push(std::move(h));
+    }
+  r["hints"] = std::move(hints);
+  r["connections"] = result.solved ? JsonValue(result.win.connectCount) : JsonValue();
+  r["winTime"] = result.solved ? JsonValue(Seconds(result.win.outcomeTime)) : JsonValue();
+  r["verified"] = result.verified;
+  r["positions"] = result.positions;
+  r["depth"] = result.depthReached;
+  r["exhausted"] = result.exhausted;
+  r["wallSeconds"] = Seconds(result.wallSeconds);
+  JsonValue limits = JsonValue::Object();
+  limits["depth"] = options.maxDepth;
+  limits["positions"] = options.maxPositions;
+  limits["trialSeconds"] = options.trialSeconds;
+  limits["jobs"] = options.jobs;
+  limits["seed"] = options.seed;
+  r["limits"] = std::move(limits);
+  r["errors"] = JsonValue::Strings(result.errors);
+  return r;
+}
+
 
 AppCommand solve{"solve", "Search a level for the shortest winning plan", [](CLI::App& cmd) {
   auto options = std::make_shared<SolveOptions>();

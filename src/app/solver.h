@@ -17,7 +17,6 @@
 
 #include "app/level_start.h"
 #include "engine/input/pointer_script.h"
-#include "engine/json_value.h"
 #include "engine/math.h"
 #include "hints/hint_parameter.h"
 
@@ -147,9 +146,6 @@ struct SolveResult {
 };
 
 SolveResult Solve(const SolveOptions& options);
-
-// The report `sluice solve` prints (docs/solver.md).
-JsonValue SolveReport(const SolveOptions& options, const SolveResult& result);
 
 // Every event of the moves, in order.
 std::vector<PointerEvent> PlanEvents(const std::vector<SolverMove>& moves);
