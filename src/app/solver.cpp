@@ -43,20 +43,27 @@ std::vector<int> PlugState(const SolverSnapshot& s) {
   return plugs;
 }
 
-Vec2 LimitFreeEnd(Vec2 anchor, Vec2 body, Vec2 target, const SolverSnapshot& limits) {
-  const Vec3 origin = V3(anchor);
-  Vec3 end = V3(target);
-  Vec3 offset = end - origin;
-  if (offset.Length() > limits.maxDistance) end = origin + offset.Normalized() * limits.maxDistance;
-  offset = end - origin;
-  if (offset.Length() < limits.minDistance) end = origin + offset.Normalized() * limits.minDistance;
-  auto clampTo = [&](float edge) {
-    const float length = Clamp(Vec3::Distance(origin, end), limits.minDistance, limits.maxDistance);
-    end = origin + pipe_geometry::Rotate(V3(body), edge) * length;
-  };
-  if (pipe_geometry::SignedAngle(V3(body), end - origin) > limits.maxAngle) clampTo(limits.maxAngle);
-  if (pipe_geometry::SignedAngle(V3(body), end - origin) < limits.minAngle) clampTo(limits.minAngle);
-  return end.xy();
+Vec2 NearestReach(Vec2 anchor, Vec2 body, Vec2 target, const SolverSnapshot& limits) {
+  const Vec3 b = V3(body);
+  const Vec3 v = V3(target - anchor);
+  const float angle = pipe_geometry::SignedAngle(b, v);
+  if (angle >= limits.minAngle && angle <= limits.maxAngle) {
+    const Vec3 direction = v.Length() > 0 ? v.Normalized() : b;
+    return anchor + (direction * Clamp(v.Length(), limits.minDistance, limits.maxDistance)).xy();
+  }
+  // Outside the sector the nearest point lies on one of its two edges.
+  Vec2 best;
+  float bestDistance = -1;
+  for (float edge : {limits.minAngle, limits.maxAngle}) {
+    const Vec3 u = pipe_geometry::Rotate(b, edge);
+    const Vec2 p = anchor + (u * Clamp(Vec3::Dot(v, u), limits.minDistance, limits.maxDistance)).xy();
+    const float d = Vec2::Distance(p, target);
+    if (bestDistance < 0 || d < bestDistance) {
+      best = p;
+      bestDistance = d;
+    }
+  }
+  return best;
 }
 
 std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
@@ -88,14 +95,14 @@ std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
       if (!target.free || !target.canConnect) continue;
       const Vec3 fromAnchor = V3(target.position - anchorMouth.position).Normalized();
       if (pipe_geometry::Angle(fromAnchor, -V3(target.right)) >= MoveAbleMouth::kMaxOfferAngle) continue;
-      const Vec2 dropped = LimitFreeEnd(anchor.position, -anchor.right, target.position, s);
+      const Vec2 drop = NearestReach(anchor.position, -anchor.right, target.position, s);
       if (target.reach >= 0 &&
-          Vec2::Distance(dropped, target.position) >= MoveAbleMouth::kCandidateRadius + target.reach + kReachTolerance)
+          Vec2::Distance(drop, target.position) >= MoveAbleMouth::kCandidateRadius + target.reach + kReachTolerance)
         continue;
       SolverMove m{MoveKind::Plug, static_cast<int>(pi), freeIndex, static_cast<int>(mi), free.path, target.path, {}};
       m.events.push_back({start, PointerEventKind::Down, free.position, false});
-      m.events.push_back({start + kDragSeconds, PointerEventKind::Move, target.position, false});
-      m.events.push_back({start + kDragSeconds + kDropHoldSeconds, PointerEventKind::Up, target.position, false});
+      m.events.push_back({start + kDragSeconds, PointerEventKind::Move, drop, false});
+      m.events.push_back({start + kDragSeconds + kDropHoldSeconds, PointerEventKind::Up, drop, false});
       moves.push_back(std::move(m));
     }
   }

@@ -93,15 +93,16 @@ struct SolverMove {
 // The plug state of every end, two per pipe (head, tail): a fixed mouth's index or -1.
 std::vector<int> PlugState(const SolverSnapshot& s);
 
-// Where the game's limits put a free end dragged to `target`, given its anchor's position and the
-// anchor's body direction (the negated right axis): the length band, then the bend sector.
-Vec2 LimitFreeEnd(Vec2 anchor, Vec2 body, Vec2 target, const SolverSnapshot& limits);
+// The point nearest `target` that a free end can be held at: within the length band
+// [minDistance, maxDistance] of `anchor` and the bend sector [minAngle, maxAngle] around the
+// anchor's body direction `body` (the negated right axis), the region the game's limits keep it in.
+Vec2 NearestReach(Vec2 anchor, Vec2 body, Vec2 target, const SolverSnapshot& limits);
 
 // The moves the input controller can make from `s`, each with its gesture starting at `start`:
 // a tap unplugs a grabbable plugged end of a locked pipe; a drag plugs the free end of a half-plugged
 // pipe into every free fixed mouth that accepts it (canConnect, faces the anchor by less than the
 // offer angle) and that the end can be brought near enough, within its limits, for the candidate
-// search to find.
+// search to find. The drag ends at the NearestReach point of the mouth.
 std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start);
 
 // What a trial found.
