@@ -122,6 +122,26 @@ TEST(SolveCommand, ALevelNoPlanWinsOrThatDoesNotLoadExitsOne) {
   EXPECT_EQ(shallow["positions"].AsInt(), 2);
 }
 
+TEST(SolveCommand, AMouthIsPrunedOnlyWhenTheCandidateSearchCannotReachIt) {
+  // FixedPipe2/Up lies beyond the pipe's 3-unit band, diagonally below the anchor. The end held at
+  // the band's edge finds the mouth when its 0.3 collider comes within the 1.0 search radius: 1.25
+  // beyond the edge it is found (and the stream wins), 1.35 beyond it no drag can reach it, so the
+  // move is never even tried.
+  struct Case {
+    const char* fixture;
+    int exitCode;
+    int positions;
+  };
+  for (const Case& c : {Case{"reach_in.json", 0, 2}, Case{"reach_out.json", 1, 1}}) {
+    CommandRun r = RunSluice(kSolve + "--template " + Fixture(c.fixture));
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.fixture << "\n" << r.out;
+    JsonValue report = Parsed(r);
+    EXPECT_EQ(report["positions"].AsInt(), c.positions) << c.fixture;
+    if (c.exitCode == 0) ExpectMoves(report, {{"plug", "ElasticPipe1/Head", "FixedPipe2/Up"}});
+    else EXPECT_TRUE(report["exhausted"].AsBool()) << c.fixture;
+  }
+}
+
 TEST(SolveCommand, TriggerTankMakesThePlugOrderMatter) {
   // Plugging PipeP feeds the trigger tank, whose acid then leaves through PipeQ. Plugged first, it
   // sprays acid from PipeQ's free head onto the player, who dies before PipeQ can be plugged; so
