@@ -15,6 +15,8 @@ namespace {
 // A reach test this much looser than the exact figures absorbs float rounding, so that a move on the
 // edge is left to the trial rather than pruned.
 constexpr float kReachTolerance = 1e-3f;
+// Distinct reasons of broken-down trials kept for the report.
+constexpr size_t kMaxReportedErrors = 20;
 
 Vec3 V3(Vec2 v) { return Vec3(v, 0); }
 
@@ -187,7 +189,15 @@ SolveResult Solve(const SolveOptions& options) {
     std::vector<Node> next;
     for (size_t i = 0; i < trials.size(); ++i) {
       TrialResult& t = trials[i];
-      if (!t.ran || !t.reached || t.lostEarly) continue;
+      if (!t.ran) {
+        // A trial that broke down says nothing about its position; its reason goes into the report.
+        for (std::string& e : t.errors)
+          if (result.errors.size() < kMaxReportedErrors &&
+              std::find(result.errors.begin(), result.errors.end(), e) == result.errors.end())
+            result.errors.push_back(std::move(e));
+        continue;
+      }
+      if (!t.reached || t.lostEarly) continue;
       if (t.outcome == "win") {
         // Breadth first: the first winner of the shallowest depth, in move order.
         result.solved = true;
