@@ -15,6 +15,8 @@ namespace {
 // A reach test this much looser than the exact figures absorbs float rounding, so that a move on the
 // edge is left to the trial rather than pruned.
 constexpr float kReachTolerance = 1e-3f;
+// The replay of a plan runs this long past the win its trial saw.
+constexpr double kReplayMarginSeconds = 1.0;
 // Distinct reasons of broken-down trials kept for the report.
 constexpr size_t kMaxReportedErrors = 20;
 
@@ -213,12 +215,10 @@ SolveResult Solve(const SolveOptions& options) {
   result.exhausted = !result.solved && !limited && (frontier.empty() || result.depthReached < options.maxDepth);
 
   if (result.solved) {
-    // The plan counts once its script alone, replayed from a fresh load with nothing checked, wins.
-    PointerScriptResult script = ParsePointerScript(WritePointerScript(PlanEvents(result.moves)), "plan");
-    SolverMove whole{MoveKind::Plug, 0, 0, -1, {}, {}, script.script.events};
-    std::vector<TrialResult> replay = RunTrials(options, {{whole}}, {{}});
-    result.verified = script.Ok() && replay[0].ran && replay[0].outcome == "win";
-    if (!result.verified) result.errors.push_back("solve: the plan's pointer script did not win when replayed");
+    // The plan counts once its script alone, replayed by `sluice sim --input` from a fresh load, wins.
+    std::string why;
+    result.verified = ReplayInSim(options, PlanEvents(result.moves), result.win.outcomeTime + kReplayMarginSeconds, why);
+    if (!result.verified) result.errors.push_back(why);
   }
   return finish();
 }

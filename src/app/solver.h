@@ -133,10 +133,16 @@ TrialResult RunTrial(const SolveOptions& options, const std::vector<SolverMove>&
 std::vector<TrialResult> RunTrials(const SolveOptions& options, const std::vector<std::vector<SolverMove>>& plans,
                                    const std::vector<std::vector<std::vector<int>>>& expected);
 
+// Replays `events` as a pointer script through this executable's `sluice sim --input` (a fresh
+// process and load, the options' level, seed, screen and assets) for `seconds`; true when its report's
+// outcome is "win". Otherwise `why` says what happened.
+bool ReplayInSim(const SolveOptions& options, const std::vector<PointerEvent>& events, double seconds,
+                 std::string& why);
+
 struct SolveResult {
   bool loaded = false;
   bool solved = false;
-  bool verified = false;   // the plan's script, replayed in a fresh world with no checks, wins
+  bool verified = false;   // the plan's script, replayed by `sluice sim --input`, wins
   std::vector<SolverMove> moves;
   TrialResult win;         // the winning trial
   int positions = 0;       // trials run

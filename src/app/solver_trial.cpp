@@ -11,10 +11,13 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "app/options.h"
 #include "app/sim_report.h"
 #include "app/solver.h"
 #include "characters/character.h"
@@ -43,6 +46,8 @@ constexpr const char* kGameScene = "scenes/GamePlay";
 // A trial process is ended when it runs longer than this many real seconds more than the game time
 // it plays: headless frames run far faster than real time, so only a stuck trial gets there.
 constexpr double kTrialWallSlackSeconds = 60;
+// This executable, which the replay of a plan runs as `sluice sim`.
+constexpr const char* kSelfExecutable = "/proc/self/exe";
 
 Map* LiveMap() {
   Game* game = Game::Instance.Get();
@@ -504,6 +509,69 @@ std::vector<TrialResult> RunTrials(const SolveOptions& options, const std::vecto
     }
   }
   return results;
+}
+
+bool ReplayInSim(const SolveOptions& options, const std::vector<PointerEvent>& events, double seconds,
+                 std::string& why) {
+  const std::filesystem::path script =
+      std::filesystem::temp_directory_path() / ("sluice_solve_plan_" + std::to_string(::getpid()) + ".json");
+  {
+    std::ofstream out(script);
+    out << WritePointerScript(events);
+    if (!out) {
+      why = "solve: could not write the plan's script to " + script.string();
+      return false;
+    }
+  }
+  std::vector<std::string> args{kSelfExecutable, "sim", "--seed", std::to_string(options.seed)};
+  if (options.level.level > 0) args.insert(args.end(), {"--level", std::to_string(options.level.level)});
+  else args.insert(args.end(), {"--template", options.level.levelTemplate});
+  if (!options.assetDir.empty()) args.insert(args.end(), {"--assets", options.assetDir});
+  char number[32];
+  std::snprintf(number, sizeof number, "%.3f", std::min(seconds, static_cast<double>(kMaxRunSeconds)));
+  args.insert(args.end(), {"--seconds", number, "--size",
+                           std::to_string(options.width) + "x" + std::to_string(options.height), "--input",
+                           script.string()});
+
+  std::string out;
+  int status = -1;
+  int fds[2];
+  if (::pipe(fds) == 0) {
+    std::fflush(nullptr);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(fds[0]);
+      ::dup2(fds[1], STDOUT_FILENO);
+      if (const int quiet = ::open("/dev/null", O_WRONLY); quiet >= 0) ::dup2(quiet, STDERR_FILENO);
+      std::vector<char*> argv;
+      for (std::string& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      ::execv(kSelfExecutable, argv.data());
+      ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid > 0) {
+      char buffer[1 << 16];
+      for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        out.append(buffer, static_cast<size_t>(n));
+      }
+      ::waitpid(pid, &status, 0);
+    }
+    ::close(fds[0]);
+  }
+  std::error_code ec;
+  std::filesystem::remove(script, ec);
+
+  std::optional<JsonValue> report = JsonValue::Parse(out);
+  const JsonValue* outcome = report ? report->Find("outcome") : nullptr;
+  if (outcome && outcome->IsString() && outcome->AsString() == "win") return true;
+  why = "solve: the plan's pointer script did not win when replayed by `sluice sim --input` (" +
+        (outcome && outcome->IsString() ? "outcome " + outcome->AsString()
+                                        : "exit status " + std::to_string(status)) +
+        ")";
+  return false;
 }
 
 }  // namespace sluice
