@@ -77,7 +77,7 @@ struct SolverSnapshot {
   std::vector<PipeState> pipes;
   std::vector<FixedMouthState> mouths;
   float minDistance = 0, maxDistance = 0, minAngle = 0, maxAngle = 0;  // the game's pipe limits
-  std::string extra;  // what else the state key holds: tank kinds, figures dead or broken free
+  std::string extra;  // what else the state key holds: the tanks' kinds, the figures dead or buffed
 };
 
 enum class MoveKind { Plug, Unplug };
@@ -118,7 +118,7 @@ struct TrialResult {
   // changed kind); `after` is the position once the last such change had settled.
   bool playedOn = false;
   SolverSnapshot after;
-  std::vector<PipeParameter> hints;  // every elastic pipe's pose at that moment
+  std::vector<PipeParameter> hints;  // every elastic pipe's pose once the last move settled
   std::vector<std::string> errors;
 };
 
@@ -141,7 +141,7 @@ bool ReplayInSim(const SolveOptions& options, const std::vector<PointerEvent>& e
 
 struct SolveResult {
   bool loaded = false;
-  bool solved = false;
+  bool solved = false;     // a trial won (the empty plan when the level wins by itself)
   bool verified = false;   // the plan's script, replayed by `sluice sim --input`, wins
   std::vector<SolverMove> moves;
   TrialResult win;         // the winning trial
@@ -152,6 +152,8 @@ struct SolveResult {
   std::vector<std::string> errors;
 };
 
+// Searches the level breadth first within the options' limits (docs/solver.md, "The search").
+// Runs trials in child processes; call it from a process that has no world of its own running.
 SolveResult Solve(const SolveOptions& options);
 
 // Every event of the moves, in order.
