@@ -153,7 +153,7 @@ struct SolveResult {
 };
 
 // Searches the level breadth first within the options' limits (docs/solver.md, "The search").
-// Runs trials in child processes; call it from a process that has no world of its own running.
+// Its trials run in child processes forked from this one (fork: call it while no other thread runs).
 SolveResult Solve(const SolveOptions& options);
 
 // Every event of the moves, in order.
