@@ -26,6 +26,8 @@ namespace sluice {
 
 namespace {
 
+constexpr float kShotFrameSeconds = 1.0f / 60.0f;
+
 struct ShotOptions {
   std::string scene;  // empty: "demo", or scenes/GamePlay for a level
   std::string out = "shot.png";
@@ -91,7 +93,13 @@ int RunShot(ShotOptions o) {
     if (!StartLevelInGameScene(world, o.level, "shot", started)) return 1;  // the log says why
   }
   if (!o.input.empty()) Input::Ensure(world).Play(std::move(input.script), world.GetTime().time);
-  Image img = CaptureFrames(world, o.frames);
+  // Each frame waits for the GPU: the offscreen target is never swapped, so without it the GL queue
+  // grows with every frame of a long shot.
+  for (int i = 1; i < o.frames; ++i) {
+    world.Step(kShotFrameSeconds);
+    if (Renderer* r = world.GetSystem<Renderer>()) r->Finish();
+  }
+  Image img = CaptureFrames(world, 1, kShotFrameSeconds);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());
     return 1;
