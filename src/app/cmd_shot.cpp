@@ -21,6 +21,7 @@
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "ui/game_ui.h"
 
 namespace sluice {
 
@@ -99,6 +100,9 @@ int RunShot(ShotOptions o) {
     world.Step(kShotFrameSeconds);
     if (Renderer* r = world.GetSystem<Renderer>()) r->Finish();
   }
+  // The picture shows the screens as they stand once their fades are done: a shot of a level's first
+  // frames would otherwise catch the HUD just starting to fade in, and look broken.
+  for (GameUI* screen : world.FindObjectsOfType<GameUI>()) screen->FinishFade();
   Image img = CaptureFrames(world, 1, kShotFrameSeconds);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());

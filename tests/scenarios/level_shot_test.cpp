@@ -20,7 +20,9 @@
 #include "engine/random.h"
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
+#include "engine/ui/tweens.h"
 #include "engine/world.h"
+#include "ui/in_game_ui.h"
 
 namespace sluice {
 namespace {
@@ -92,6 +94,38 @@ TEST_F(LevelShot, PiecesAreDrawnWhereTheLevelPutsThem) {
   // The platform under the player: steel, below the figure's feet at y = -9.8.
   Color platform = image_.At(Px(-5.5f), Py(-10.3f));
   EXPECT_LT(Lightness(platform), 0.75f) << "platform " << Show(platform);
+}
+
+// A level's HUD fades in when the level loads; a shot finishes the fade of every screen before its
+// picture, so that a shot of the first frames shows the HUD whole, and a hiding screen gone.
+TEST(LevelShotFade, FinishFadeJumpsARunningFadeToItsEnd) {
+  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
+  store->MakeCurrent();
+  AssetLibrary library;
+  library.MakeCurrent();
+  World world;
+  ASSERT_NE(library.LoadScene("scenes/GamePlay", &world), nullptr);
+  PhysicsWorld::Ensure(world);
+  world.Step(kFrame);
+  Game::Instance->LoadMap(1);
+  world.Step(kFrame);
+  InGameUI* hud = Game::Instance->inGameUI.Get();
+  ASSERT_TRUE(hud && hud->ta);
+  TweenAlpha& fade = *hud->ta;
+  ASSERT_TRUE(fade.IsPlaying());
+  EXPECT_LT(fade.Value(), 0.5f) << "one frame into its half-second fade";
+  hud->FinishFade();
+  EXPECT_FALSE(fade.IsPlaying());
+  EXPECT_FLOAT_EQ(fade.Value(), 1.0f);
+  world.Step(kFrame);
+  EXPECT_FLOAT_EQ(fade.Value(), 1.0f) << "a finished fade stays where it ended";
+
+  hud->Hide();
+  world.Step(kFrame);
+  hud->FinishFade();
+  EXPECT_FLOAT_EQ(fade.Value(), 0.0f) << "a hiding screen's fade ends transparent";
+  hud->FinishFade();  // nothing runs: nothing changes
+  EXPECT_FLOAT_EQ(fade.Value(), 0.0f);
 }
 
 // `sluice shot --level` starts the level the way `sluice sim --level` does and writes a PNG; a level
