@@ -104,6 +104,14 @@ TEST_F(GameFlowTest, LoadMapBuildsAFreshLevelAndReplacesTheOldOne) {
   EXPECT_TRUE(s.game->currentPlayingMap) << "a level outside the catalogue changes nothing";
 }
 
+TEST(InGameTimeTest, MinutesAndSecondsWithAtLeastTwoDigitsEach) {
+  const struct {
+    int seconds;
+    const char* text;
+  } cases[] = {{0, "00:00"}, {9, "00:09"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"}, {6000, "100:00"}};
+  for (const auto& c : cases) EXPECT_EQ(InGameUI::TimeToString(c.seconds), c.text) << c.seconds;
+}
+
 TEST_F(GameFlowTest, CounterShowsOneAtOnceAndRestartsOnReplay) {
   GameScene s = Build();
   s.game->LoadMap(1);
