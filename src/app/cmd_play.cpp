@@ -16,6 +16,7 @@
 
 #include "app/command.h"
 #include "app/level_start.h"
+#include "app/options.h"
 #include "core/camera_controller.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
@@ -62,24 +63,21 @@ bool LoadGameScene(World& world) {
 
 int RunPlay(const PlayOptions& o) {
   int w = 0, h = 0;
-  if (!ParseScreenSize(o.size, w, h)) {
-    std::fprintf(stderr, "play: --size wants WIDTHxHEIGHT (1 to %d each), got \"%s\"\n", kMaxScreenSide, o.size.c_str());
-    return 2;
-  }
+  ParseScreenSize(o.size, w, h);
   PointerScriptResult script;
   if (!o.input.empty()) script = LoadPointerScriptFile(o.input);
   for (const std::string& f : script.faults) std::fprintf(stderr, "%s\n", f.c_str());
-  if (!script.Ok()) return 1;
+  if (!script.Ok()) return kExitFailed;
   // Opened now so that a path that cannot be written fails before the play, not after it.
   std::ofstream recordFile;
   if (!o.record.empty()) {
     recordFile.open(o.record, std::ios::binary | std::ios::trunc);
     if (!recordFile) {
       std::fprintf(stderr, "play: cannot write the recording \"%s\"\n", o.record.c_str());
-      return 1;
+      return kExitFailed;
     }
   }
-  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  SeedRandom(Common().seed);
   std::unique_ptr<PrefStore> store = Common().dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(Common().dataDir);
 
   World world;
@@ -92,7 +90,7 @@ int RunPlay(const PlayOptions& o) {
   auto window = Window::Open(wo, &error);
   if (!window) {
     std::fprintf(stderr, "play: cannot open a window: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Window* win = window.get();
   // The scene frames its cameras for the screen when it loads: give it the window's size first.
@@ -100,16 +98,16 @@ int RunPlay(const PlayOptions& o) {
   Renderer* renderer = Renderer::Attach(world, std::move(window), {}, &error);
   if (!renderer) {
     std::fprintf(stderr, "play: cannot start the renderer: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Log::Info("video driver " + win->VideoDriver() + ", drawable " + std::to_string(win->DrawableWidth()) + "x" +
             std::to_string(win->DrawableHeight()));
   // The primary pointer: SDL's mouse and touch events go to Input, which the UI and the game read.
   win->FeedInput(input);
 
-  if (!LoadGameScene(world)) return 1;
+  if (!LoadGameScene(world)) return kExitFailed;
   StartedLevel started;
-  if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return 1;  // the log says why
+  if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
   const double loadTime = world.GetTime().time;
   if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
@@ -147,21 +145,25 @@ int RunPlay(const PlayOptions& o) {
     recordFile.close();
     if (!recordFile) {
       std::fprintf(stderr, "play: cannot write the recording \"%s\"\n", o.record.c_str());
-      return 1;
+      return kExitFailed;
     }
   }
-  return 0;
+  return kExitDone;
 }
 
 AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                   auto o = std::make_shared<PlayOptions>();
-                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")->capture_default_str();
-                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)");
+                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")
+                      ->capture_default_str()
+                      ->check(SizeText());
+                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)")
+                      ->check(WholeNumber(0, kMaxRunFrames));
                   cmd.add_option("--level", o->level, "Catalogued level to play")
-                      ->check(CLI::PositiveNumber)
+                      ->check(LevelNumber())
                       ->capture_default_str();
                   cmd.add_option("--record", o->record,
-                                 "Write the pointer to FILE as a pointer script (for sim --input) on closing");
+                                 "Write the pointer to FILE as a pointer script (for sim --input) on closing")
+                      ->check(OutputFile());
                   cmd.add_option("--input", o->input, "Pointer script to play from the level load");
                   return [o] { return RunPlay(*o); };
                 }};

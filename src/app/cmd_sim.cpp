@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/command.h"
+#include "app/options.h"
 #include "app/sim_report.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
@@ -25,7 +26,7 @@
 namespace sluice {
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kFrameSeconds = 1.0f / kFramesPerSecond;
 
 int RunSim(const SimOptions& options) {
   // stdout carries the report only; every log line goes into it instead.
@@ -34,7 +35,7 @@ int RunSim(const SimOptions& options) {
 
   std::unique_ptr<PrefStore> store =
       options.dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(options.dataDir);
-  if (options.seed >= 0) Random::Seed(static_cast<uint64_t>(options.seed));
+  SeedRandom(options.seed);
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
   World world;  // the store and the library become current in it
@@ -73,39 +74,40 @@ int RunSim(const SimOptions& options) {
 
   JsonValue report = BuildSimReport(run);
   std::fputs((report.Dump(2) + "\n").c_str(), stdout);
-  return run.loaded && !run.failed ? 0 : 1;
+  return run.loaded && !run.failed ? kExitDone : kExitFailed;
 }
 
 AppCommand sim{"sim", "Run a scene headless and print a JSON report", [](CLI::App& cmd) {
   auto options = std::make_shared<SimOptions>();
   cmd.add_option("--scene", options->scene,
                  "Scene document (a file, or a resource name under the asset root; with --level or --template "
-                 "the default is scenes/GamePlay)");
-  auto* frames = cmd.add_option("--frames", options->frames, "Frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+                 "the default is scenes/GamePlay)")
+      ->check(NotAFolder());
+  auto* frames = cmd.add_option("--frames", options->frames, "Frames of 1/60 s to run")
+                     ->check(WholeNumber(0, kMaxRunFrames));
   auto* seconds = cmd.add_option("--seconds", options->seconds, "Seconds to run (frames of 1/60 s)")
-                      ->check(CLI::NonNegativeNumber);
+                      ->check(RunSeconds());
   frames->excludes(seconds);
   auto* level = cmd.add_option("--level", options->level, "Catalogued level to play in the game scene")
-                    ->check(CLI::PositiveNumber);
+                    ->check(LevelNumber());
   auto* levelTemplate = cmd.add_option("--template", options->levelTemplate,
-                                       "Level document (a file outside the catalogue) to play in the game scene");
+                                       "Level document (a file outside the catalogue) to play in the game scene")
+                            ->check(NotAFolder());
   level->excludes(levelTemplate);
-  cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)");
+  cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)")
+      ->check(ExistingFolder());
   cmd.add_option("--input", options->input, "Pointer script to play from the level (or scene) load");
   auto size = std::make_shared<std::string>("1080x1920");
-  cmd.add_option("--size", *size, "Screen size WIDTHxHEIGHT in pixels")->capture_default_str();
+  cmd.add_option("--size", *size, "Screen size WIDTHxHEIGHT in pixels")->capture_default_str()->check(SizeText());
   return [options, frames, seconds, size] {
-    if (!ParseScreenSize(*size, options->width, options->height)) {
-      std::fprintf(stderr, "sim: --size wants WIDTHxHEIGHT (1 to %d each), got \"%s\"\n", kMaxScreenSide, size->c_str());
-      return 2;
-    }
+    ParseScreenSize(*size, options->width, options->height);
     options->dataDir = Common().dataDir;
     options->seed = Common().seed;
     const bool level = options->level > 0 || !options->levelTemplate.empty();
     if (options->scene.empty() && level) options->scene = "scenes/GamePlay";
     if (options->scene.empty() || (frames->count() == 0 && seconds->count() == 0)) {
       std::fputs("sim: --scene (or --level / --template) and --frames or --seconds are required\n", stderr);
-      return 2;
+      return kExitUsage;
     }
     return RunSim(*options);
   };

@@ -7,33 +7,13 @@
 #include <memory>
 
 #include "app/command.h"
+#include "app/options.h"
 
 namespace sluice {
 
 CommonOptions& Common() {
   static CommonOptions options;
   return options;
-}
-
-bool ParseScreenSize(const std::string& text, int& width, int& height) {
-  auto side = [](const std::string& s, int& out) {
-    if (s.empty() || s.size() > 5) return false;
-    int v = 0;
-    for (char c : s) {
-      if (c < '0' || c > '9') return false;
-      v = v * 10 + (c - '0');
-    }
-    if (v < 1 || v > kMaxScreenSide) return false;
-    out = v;
-    return true;
-  };
-  const size_t x = text.find('x');
-  if (x == std::string::npos) return false;
-  int w = 0, h = 0;
-  if (!side(text.substr(0, x), w) || !side(text.substr(x + 1), h)) return false;
-  width = w;
-  height = h;
-  return true;
 }
 
 AppCommand::AppCommand(std::string n, std::string h, Setup s)
@@ -53,7 +33,10 @@ int main(int argc, char** argv) {
   CLI::App app{"Sluice: drag the pipes, mind the acid."};
   app.fallthrough();  // common options may follow the subcommand
   app.add_option("--data-dir", Common().dataDir, "Folder for the player's store and logs");
-  app.add_option("--seed", Common().seed, "Seed for the shared random generator");
+  app.add_option_function<std::string>(
+         "--seed", [](const std::string& text) { Common().seed = ParseSeed(text); },
+         "Seed for the shared random generator")
+      ->check(SeedNumber());
 
   struct Entry {
     CLI::App* cmd;
@@ -79,11 +62,12 @@ int main(int argc, char** argv) {
   try {
     app.parse(args);
   } catch (const CLI::ParseError& e) {
-    return app.exit(e);
+    // CLI11 prints the reason (or the help asked for); its own codes are folded into one.
+    return app.exit(e) == 0 ? kExitDone : kExitUsage;
   }
   for (auto& e : entries)
     if (*e.cmd) return e.run();
   if (play) return play();
   std::fputs(app.help().c_str(), stdout);
-  return 0;
+  return kExitDone;
 }

@@ -8,7 +8,9 @@
 //     report["stars"] = CountStars(run.world);
 //   }};
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,7 +27,7 @@ struct SimOptions {
   int frames = 0;        // --frames: frames of 1/60 s to run
   std::string assetDir;  // --assets: the asset root (empty: the default)
   std::string dataDir;   // --data-dir: where the preference store lives (empty: a store in memory)
-  long long seed = -1;   // --seed: seeds the shared random generator when >= 0
+  std::optional<uint64_t> seed;  // --seed: seeds the shared random generator when given
   double seconds = -1;   // --seconds: run this long instead of --frames (frames of 1/60 s, rounded)
   int level = 0;         // --level: a catalogued level to load into the game scene (app/sim_level.cpp)
   std::string levelTemplate;  // --template: a level document outside the catalogue

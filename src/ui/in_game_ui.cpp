@@ -9,6 +9,7 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/ui_label.h"
 #include "progress/data_player.h"
+#include "services/sound_and_music_controller.h"
 
 namespace sluice {
 
@@ -20,6 +21,7 @@ int CurrentLevel() { return Game::Instance ? Game::Instance->currentPlayingMapOr
 }  // namespace
 
 void InGameUI::Show() {
+  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) sound->PlayMusicIngame();
   GameUI::Show();
   if (UiLabel* l = label_currentlevel.Get()) l->SetText("LEVEL " + std::to_string(CurrentLevel()));
   canClick = true;

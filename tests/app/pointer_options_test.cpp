@@ -137,7 +137,8 @@ TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
   EXPECT_TRUE(read.script.events.empty());
   EXPECT_EQ(RunSluice("sim --level 2 --frames 5 --input '" + rec + "'").exitCode, 0);
 
-  EXPECT_EQ(RunSluice("play --frames 5 --record '" + (dir / "no" / "rec.json").string() + "'").exitCode, 1);
+  // A recording into a folder that does not exist is refused with the command line, before the play.
+  EXPECT_EQ(RunSluice("play --frames 5 --record '" + (dir / "no" / "rec.json").string() + "'").exitCode, 2);
   EXPECT_EQ(RunSluice("play --frames 5 --level 99").exitCode, 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "engine/camera.h"
 #include "engine/input/input.h"
+#include "engine/json_value.h"
 #include "engine/log.h"
 
 namespace sluice {
@@ -30,16 +31,6 @@ const char* KindName(PointerEventKind k) {
     case PointerEventKind::Up: return "up";
   }
   return "move";
-}
-
-std::string EscapePointerToken(const std::string& s) {
-  std::string out;
-  for (char c : s) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
 }
 
 // First pass over the text: syntax errors and nesting deeper than the limit, each with the JSON
@@ -104,7 +95,7 @@ class BoundedSax : public nlohmann::json_sax<Json> {
     std::string p;
     for (const Frame& f : stack_) {
       p += '/';
-      p += f.array ? std::to_string(f.index) : EscapePointerToken(f.key);
+      p += f.array ? std::to_string(f.index) : JsonPointerToken(f.key);
     }
     return p;
   }
@@ -118,7 +109,7 @@ class ScriptReader {
   void Read(const Json& top, std::vector<PointerEvent>& events) {
     if (!top.is_object()) return Fault("", "a pointer script is an object {\"input\": [...]}");
     for (auto& [key, value] : top.items())
-      if (key != "input") Fault("/" + EscapePointerToken(key), "unknown key (a script has only \"input\")");
+      if (key != "input") Fault("/" + JsonPointerToken(key), "unknown key (a script has only \"input\")");
     auto input = top.find("input");
     if (input == top.end()) return Fault("/input", "missing");
     if (!input->is_array()) return Fault("/input", "not an array of events");
@@ -177,7 +168,7 @@ class ScriptReader {
       bool ok = true;
       for (auto& [key, value] : v.items())
         if (key != "px") {
-          Fault(at + "/" + EscapePointerToken(key), "unknown key (a point is [x, y] or {\"px\": [x, y]})");
+          Fault(at + "/" + JsonPointerToken(key), "unknown key (a point is [x, y] or {\"px\": [x, y]})");
           ok = false;
         }
       auto px = v.find("px");
@@ -210,7 +201,7 @@ class ScriptReader {
       else if (key == "move") kind = PointerEventKind::Move;
       else if (key == "up") kind = PointerEventKind::Up;
       else {
-        Fault(at + "/" + EscapePointerToken(key), "unknown key (an event has \"t\" and one of down, move, up)");
+        Fault(at + "/" + JsonPointerToken(key), "unknown key (an event has \"t\" and one of down, move, up)");
         ok = false;
         continue;
       }
