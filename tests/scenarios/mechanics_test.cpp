@@ -124,6 +124,24 @@ TEST_P(Mechanics, ScriptPlaysToItsOutcome) {
   EXPECT_GT(sprayed, 0);
 }
 
+// The droplet counts against a level without a drain: its one free mouth sprays a lavie droplet a
+// frame, none is taken out of play, and every one that falls past the view's margin is counted once.
+TEST(MechanicsReport, DropletsWithoutADrainLeaveTheLevel) {
+  CommandRun r = RunSluice("sim --template '" SLUICE_TEST_DIR "/scenarios/levels/Undrained.json' --seconds 4 --seed 1");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::optional<JsonValue> report = JsonValue::Parse(r.out);
+  ASSERT_TRUE(report) << r.out;
+  JsonValue& droplets = (*report)["droplets"];
+  EXPECT_EQ(droplets["sprayed"]["Lavie"].AsInt(), 240) << "one a frame for 240 frames";
+  EXPECT_EQ(droplets["sprayed"]["Poison"].AsInt(), 0);
+  EXPECT_EQ(droplets["alive"].AsInt(), 240);
+  // A droplet takes about 1.9 s to fall from the mouth past the view's bottom and its margin.
+  EXPECT_GT(droplets["leftBounds"].AsInt(), 120);
+  EXPECT_LT(droplets["leftBounds"].AsInt(), 240);
+  EXPECT_TRUE((*report)["deaths"].Items().empty());
+  EXPECT_TRUE((*report)["outcomeTime"].IsNull());
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, Mechanics, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
