@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,9 @@ struct Case {
   // A mouth and the liquid it carries at the end, or none.
   const char* mouth = nullptr;
   const char* spray = nullptr;
+  // The deaths come within a few frames of each other, in an order the physics decides: compare them
+  // as a set.
+  bool deathsInAnyOrder = false;
 };
 
 void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
@@ -63,7 +68,8 @@ const Case kCases[] = {
     {"AClosedTriggerTankSpraysNothing", "Trigger", "drop_in_the_open", 6, "none", {}, {}, "Outflow/Down", "none"},
     // One plug feeds a four-mouth cross, a three-mouth tee and two curves: four streams, four deaths.
     {"FixedPiecesCarryTheFlowToEveryExit", "Branches", "branches_win", 6, "win",
-     {"EnemyMiddle Enemy normal", "EnemyTee Enemy normal", "EnemyRight Enemy normal", "EnemyLeft Enemy normal"}},
+     {"EnemyLeft Enemy normal", "EnemyMiddle Enemy normal", "EnemyRight Enemy normal", "EnemyTee Enemy normal"},
+     {}, "CurveRight/Right", "poison", true},
     {"UnpluggedPiecesStayDry", "Branches", "drop_in_the_open", 6, "none", {}, {}, "CurveRight/Right", "none"},
     // The hanging pipe sprays on the player: plugged at once the level is won; plugged late the
     // player is reached first and the level is lost, the enemy left alive.
@@ -103,7 +109,9 @@ TEST_P(Mechanics, ScriptPlaysToItsOutcome) {
   EXPECT_EQ(report["input"]["eventsFed"].AsInt(), report["input"]["events"].AsInt());
 
   EXPECT_EQ(report["outcome"].AsString(), c.outcome);
-  EXPECT_EQ(Events(report["deaths"]), c.deaths);
+  std::vector<std::string> deaths = Events(report["deaths"]);
+  if (c.deathsInAnyOrder) std::sort(deaths.begin(), deaths.end());
+  EXPECT_EQ(deaths, c.deaths);
   EXPECT_EQ(Events(report["buffs"]), c.buffs);
   if (std::string(c.outcome) == "none") {
     EXPECT_TRUE(report["outcomeTime"].IsNull());
