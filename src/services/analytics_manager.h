@@ -5,8 +5,8 @@
 //
 // Before its first frame it starts the service's dependency check. The check may answer on any
 // thread; it only stores the status, and the per-frame step then, on the main thread, has the
-// provider log the service's standard app-open event and starts the fetch when the service is available, or logs an
-// error naming the status. With no remote configuration source nothing is fetched and the game keeps
+// provider log the service's standard app-open event and starts the fetch when the service is
+// available, or logs an error naming the status. With no remote configuration source nothing is fetched and the game keeps
 // its defaults, silently.
 //
 // A fetch completion logs how the request ended ("Fetch canceled.", "Fetch encountered an error.",

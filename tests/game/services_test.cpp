@@ -13,11 +13,13 @@
 
 #include "engine/camera.h"
 #include "engine/game_object.h"
+#include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/net/http_client.h"
 #include "engine/platform.h"
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "http_test_server.h"
 #include "services/ads_manager.h"
@@ -180,6 +182,25 @@ TEST_F(ServicesTest, RewardedVideos) {
     // A fresh rewarded video is loaded after every close.
     EXPECT_EQ(ads_->IsRewardedReady(), c.fill != AdFill::NoFill);
   }
+}
+
+TEST_F(ServicesTest, TheAdPanelClosesFromItsButtonOnScreen) {
+  Build(AdFill::Fill);
+  UiSystem::Of(*world_).SetScreenSize({1080, 1920});
+  Input& input = Input::Ensure(*world_);
+  ASSERT_TRUE(ShowRewarded());
+  world_->Step(kFrame);
+  input.Press({540, 1500});  // the curtain: nothing happens
+  world_->Step(kFrame);
+  input.Release();
+  world_->Step(kFrame);
+  EXPECT_TRUE(provider_->Panel());
+  input.Press({1080 - 110, 110});  // the close button in the top-right corner
+  world_->Step(kFrame);
+  input.Release();
+  for (int i = 0; i < 3; ++i) Settle();
+  EXPECT_FALSE(provider_->Panel());
+  EXPECT_EQ(failed_, 1);
 }
 
 TEST_F(ServicesTest, RemoteConfigurationFromTheNetwork) {
