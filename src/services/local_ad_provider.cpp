@@ -99,10 +99,12 @@ void LocalAdProvider::ShowRewarded() { Show(Kind::Rewarded); }
 
 void LocalAdProvider::Show(Kind kind) {
   std::atomic<bool>& loaded = kind == Kind::Rewarded ? rewardLoaded_ : interLoaded_;
-  if (!loaded || panel_) return;
+  if (!loaded) return;
   loaded = false;  // an ad is shown once
   World* world = World::Current();
-  if (settings_.fill == AdFill::Fail || !world) {
+  // A show that cannot happen (told to fail, another ad on screen) ends as a close without reward,
+  // so that the caller's failure action runs instead of nothing at all.
+  if (settings_.fill == AdFill::Fail || !world || panel_) {
     PanelClosed(kind);
     return;
   }

@@ -6,7 +6,8 @@
 // happened (earned before closed), as a real SDK's do.
 //
 // AdFill::NoFill makes every load end without an ad; AdFill::Fail makes loads succeed and every show
-// fail: no panel, and the ad reports its close at once, without reward.
+// fail: no panel, and the ad reports its close at once, without reward. A show while another ad is on
+// screen fails the same way.
 //
 // Made and used through std::shared_ptr (the panel holds a weak reference to it). Destroying it stops
 // the worker; notifications still queued are dropped.

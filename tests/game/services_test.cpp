@@ -203,6 +203,22 @@ TEST_F(ServicesTest, TheAdPanelClosesFromItsButtonOnScreen) {
   EXPECT_EQ(failed_, 1);
 }
 
+TEST_F(ServicesTest, ARewardedVideoAskedForOverAnInterstitialFailsInsteadOfHanging) {
+  Build(AdFill::Fill);
+  bridge_->SetTimeShowAds(0);
+  int closes = 0;
+  ASSERT_TRUE(bridge_->ShowInterstitial([&closes] { ++closes; }));
+  EXPECT_TRUE(ShowRewarded());
+  for (int i = 0; i < 3; ++i) Settle();
+  EXPECT_EQ(failed_, 1);
+  EXPECT_EQ(completed_, 0);
+  ASSERT_TRUE(provider_->Panel());  // the interstitial stays until closed
+  provider_->Panel()->CloseButton()->onClick.Raise();
+  for (int i = 0; i < 3; ++i) Settle();
+  EXPECT_EQ(closes, 1);
+  EXPECT_TRUE(ads_->IsRewardedReady());
+}
+
 TEST_F(ServicesTest, RemoteConfigurationFromTheNetwork) {
   TestHttpServer server;
   server.Set("/icon.png", Answer(200, PngBytes(4, 4)));
