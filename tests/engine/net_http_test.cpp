@@ -15,7 +15,7 @@
 #include "engine/net/web_image.h"
 #include "engine/render/screenshot.h"
 #include "engine/world.h"
-#include "http_test_server.h"
+#include "support/http_test_server.h"
 
 namespace sluice::net {
 namespace {

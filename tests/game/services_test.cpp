@@ -21,7 +21,7 @@
 #include "engine/store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
-#include "http_test_server.h"
+#include "support/http_test_server.h"
 #include "services/ads_manager.h"
 #include "services/analytics_manager.h"
 #include "services/local_ad_panel.h"
