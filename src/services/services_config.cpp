@@ -8,6 +8,7 @@
 #include "engine/json_value.h"
 #include "engine/log.h"
 #include "engine/net/config_values.h"
+#include "engine/platform.h"
 
 namespace sluice {
 
@@ -44,6 +45,10 @@ ServicesConfig ServicesConfig::Load(const std::filesystem::path& file, std::vect
   text("interstitialID", c.interstitialID);
   text("rewardedID", c.rewardedID);
   text("remoteConfigUrl", c.remoteConfigUrl);
+  if (!c.remoteConfigUrl.empty() && !Platform::IsWebLink(c.remoteConfigUrl)) {
+    faults.push_back(FaultLine(name, "/remoteConfigUrl", "\"" + c.remoteConfigUrl + "\" is not an http(s) link"));
+    c.remoteConfigUrl.clear();
+  }
   if (auto it = values->find("adFill"); it != values->end()) {
     if (it->second == "fill") c.adFill = AdFill::Fill;
     else if (it->second == "nofill") c.adFill = AdFill::NoFill;

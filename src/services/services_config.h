@@ -5,7 +5,8 @@
 // range is reported in the debug log as `FILE: /member: reason` and keeps its default.
 //
 //   "appId", "bannerID", "interstitialID", "rewardedID"   ad unit identifiers (texts; banner: none)
-//   "remoteConfigUrl"      http(s) link of the remote configuration document; empty: no fetch
+//   "remoteConfigUrl"      http(s) link of the remote configuration document; empty (or not an
+//                          http(s) link, which is a fault): no fetch
 //   "adFill"               how the local ad network answers loads: "fill", "nofill" or "fail"
 //   "adLoadDelaySeconds"   seconds the local ad network takes to load an ad, 0 to kMaxAdLoadDelay
 //   "adCountdownSeconds"   seconds an ad of the local network runs before it is watched to the end,

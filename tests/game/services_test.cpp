@@ -394,7 +394,7 @@ TEST(SocialManager, ActivatesTheAppAndPausesWhileItsScreensShow) {
 TEST(ServicesConfig, ReadsTheFileAndKeepsDefaultsForBadValues) {
   const auto file = std::filesystem::temp_directory_path() / ("sluice_services_" + std::to_string(::getpid()) + ".json");
   std::ofstream(file) << R"({"rewardedID": "unit-7", "adFill": "sometimes", "adLoadDelaySeconds": -1,
-                             "adCountdownSeconds": 3, "remoteConfigUrl": "https://example.com/rc.json"})";
+                             "adCountdownSeconds": 3, "remoteConfigUrl": "file:///etc/passwd"})";
   std::vector<std::string> faults;
   ServicesConfig c = ServicesConfig::Load(file, faults);
   EXPECT_EQ(c.rewardedID, "unit-7");
@@ -402,10 +402,12 @@ TEST(ServicesConfig, ReadsTheFileAndKeepsDefaultsForBadValues) {
   EXPECT_EQ(c.adFill, AdFill::Fill);
   EXPECT_EQ(c.adLoadDelaySeconds, ServicesConfig{}.adLoadDelaySeconds);
   EXPECT_EQ(c.adCountdownSeconds, 3);
-  EXPECT_EQ(c.remoteConfigUrl, "https://example.com/rc.json");
-  ASSERT_EQ(faults.size(), 2u);
-  EXPECT_EQ(faults[0], file.string() + ": /adFill: \"sometimes\" is not one of fill, nofill, fail");
-  EXPECT_EQ(faults[1], file.string() + ": /adLoadDelaySeconds: \"-1\" is not a number of seconds from 0 to 60");
+  EXPECT_EQ(c.remoteConfigUrl, "");
+  EXPECT_EQ(faults, (std::vector<std::string>{
+                        file.string() + ": /remoteConfigUrl: \"file:///etc/passwd\" is not an http(s) link",
+                        file.string() + ": /adFill: \"sometimes\" is not one of fill, nofill, fail",
+                        file.string() + ": /adLoadDelaySeconds: \"-1\" is not a number of seconds from 0 to 60",
+                    }));
   std::filesystem::remove(file);
 
   // The shipped file reads without faults.
