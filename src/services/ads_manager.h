@@ -41,7 +41,7 @@ class AdsManager : public Component {
   // Initialises the SDK: the configured local provider unless SetProvider gave one.
   void Start() override;
   void Update() override;
-  // Stops the provider (its worker thread) while this component still exists.
+  // Lets go of the provider (the local one stops its worker thread when the last owner lets go).
   void OnDestroy() override;
 
   // Uses `provider` instead of the configured one; call before the first frame.
