@@ -57,7 +57,7 @@ constexpr float kDragReach = 4.0f;
 constexpr int kDragFramesMin = 1, kDragFramesMax = 12;
 constexpr int kPressWaitMax = 3;
 // Frames left alone after an event: mostly a few, sometimes long enough for springs and droplets.
-constexpr int kShortIdleMax = 4, kLongIdleMax = 90, kLongIdlePercent = 15;
+constexpr int kShortIdleMax = 4, kLongIdleMax = 180, kLongIdlePercent = 10;
 
 struct MonkeyOptions {
   int level = 0;
