@@ -1,5 +1,6 @@
-// Dragging an elastic pipe's end on level 1 of the game scene: the cost of one frame while the
-// finger moves, and the heap allocations per frame made by the drag itself (the input step's hold,
+// Dragging an elastic pipe's end on a level of the game scene (every catalogued level for the drag
+// frame, level 1 for the rest; level 2 is the busiest: ten mouths, three fixed pipes, two tanks and
+// two enemies, all in view): the cost of one frame while the finger moves, and the heap allocations per frame made by the drag itself (the input step's hold,
 // the pipe effect and the pipe's late step: spring-back, limits and the tube rebuild; goal: none)
 // beside those of the whole frame, and the frame's allocations without a hold and with the pointer
 // held but the input step off (what the rest of the engine spends on a held pointer). Also the tube
@@ -30,16 +31,17 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-// The game scene with level 1 loaded and, when `hold`, its elastic pipe's head held by the finger.
+// The game scene with `level` loaded and, when `hold`, its elastic pipe's head held by the finger
+// (a head plugged in is unplugged by the press, as a player's would be).
 struct DragScene {
-  explicit DragScene(bool hold = true) {
+  explicit DragScene(bool hold = true, int level = 1) {
     Log::SetConsoleEnabled(false);
     store->MakeCurrent();
     library.MakeCurrent();
     library.LoadScene("scenes/GamePlay", &world);
     PhysicsWorld::Ensure(world);
     world.Step(kFrame);
-    Game::Instance->LoadMap(1);
+    Game::Instance->LoadMap(level);
     world.Step(kFrame);
     map = Game::Instance->currentPlayingMap.Get();
     pipe = map->moveablePipes[0].Get();
@@ -68,7 +70,7 @@ struct DragScene {
 };
 
 void BM_DragFrame(benchmark::State& state) {
-  DragScene scene;
+  DragScene scene(true, static_cast<int>(state.range(0)));
   for (long long i = 0; i < 240; ++i) {  // warm: every buffer at its steady size
     scene.input->Move(scene.Finger(i));
     scene.world.Step(kFrame);
@@ -94,7 +96,7 @@ void BM_DragFrame(benchmark::State& state) {
   state.counters["frame_allocs"] = static_cast<double>(frameAllocs) / static_cast<double>(frames);
   state.counters["drag_allocs"] = static_cast<double>(dragAllocs) / static_cast<double>(frames);
 }
-BENCHMARK(BM_DragFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DragFrame)->ArgName("level")->DenseRange(1, 3)->Unit(benchmark::kMicrosecond);
 
 // The same frames with the finger moving but nothing held: what the frame allocates without a drag.
 void BM_FrameWithoutHold(benchmark::State& state) {

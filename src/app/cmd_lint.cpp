@@ -15,6 +15,7 @@
 
 #include "app/command.h"
 #include "app/lint_checks.h"
+#include "app/options.h"
 #include "engine/assets.h"
 #include "engine/document.h"
 
@@ -82,14 +83,15 @@ int RunLint(const std::vector<std::string>& paths, const std::string& assetDir) 
   for (const std::string& line : lines)
     if (printed.insert(line).second) std::printf("%s\n", line.c_str());
   std::fprintf(stderr, "lint: %zu document%s checked, %zu with faults\n", files.size(), files.size() == 1 ? "" : "s", bad);
-  return bad ? 1 : 0;
+  return bad ? kExitFailed : kExitDone;
 }
 
 AppCommand lint{"lint", "Validate documents (default: every document under assets/)", [](CLI::App& cmd) {
   auto paths = std::make_shared<std::vector<std::string>>();
   auto assetDir = std::make_shared<std::string>();
   cmd.add_option("paths", *paths, "Documents or folders to check (default: the whole asset root)");
-  cmd.add_option("--assets", *assetDir, "Asset root folder (default: the repository's assets/)");
+  cmd.add_option("--assets", *assetDir, "Asset root folder (default: the repository's assets/)")
+      ->check(ExistingFolder());
   return [paths, assetDir] { return RunLint(*paths, *assetDir); };
 }};
 

@@ -1,18 +1,31 @@
-// `sluice` / `sluice play`: opens the portrait window and runs the world against the real clock.
-// For now the world is the rendering sandbox (see demo_scene.h).
+// `sluice` / `sluice play [--level N] [--record FILE]`: opens the portrait window on the game scene
+// with level N (default 1) started the way `sluice sim --level` starts it (app/level_start.h), and
+// runs the world against the real clock. The window may take any shape: the cameras are framed again
+// whenever it is resized. With `--record FILE` the real pointer is written to FILE as a pointer
+// script (engine/input/pointer_script.h) when the window closes, for `sluice sim --input` to replay;
+// `--input FILE` plays such a script into the window's pointer (the real mouse still works too).
+//
+// Without --data-dir the player's progress lives in memory for the session only.
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
 
 #include "app/command.h"
-#include "app/demo_scene.h"
+#include "app/level_start.h"
+#include "app/options.h"
+#include "core/camera_controller.h"
+#include "engine/assets.h"
+#include "engine/camera.h"
 #include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
+#include "engine/store.h"
 #include "engine/window.h"
 #include "engine/world.h"
 
@@ -20,20 +33,55 @@ namespace sluice {
 
 namespace {
 
+constexpr const char* kGameScene = "scenes/GamePlay";
+
 struct PlayOptions {
   std::string size = "540x960";
   int frames = 0;  // > 0: quit after this many frames (smoke tests)
+  int level = 1;
+  std::string record;  // pointer script to write, or empty
+  std::string input;   // pointer script to play, or empty
 };
+
+// The game's cameras follow the window's shape.
+void FollowWindowSize(int width, int height) {
+  Screen::SetSize(width, height);
+  World* world = World::Current();
+  if (CameraController* cameras = world ? world->FindObjectOfType<CameraController>() : nullptr) cameras->SetCamPos();
+}
+
+bool LoadGameScene(World& world) {
+  std::vector<std::string> faults;
+  std::shared_ptr<const Template> scene = AssetLibrary::Current().LoadTemplate(kGameScene, faults);
+  for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!scene || !AssetLibrary::Current().LoadScene(scene, &world)) {
+    std::fprintf(stderr, "play: cannot load the game scene \"%s\"\n", kGameScene);
+    return false;
+  }
+  return true;
+}
 
 int RunPlay(const PlayOptions& o) {
   int w = 0, h = 0;
-  if (std::sscanf(o.size.c_str(), "%dx%d", &w, &h) != 2 || w <= 0 || h <= 0) {
-    std::fprintf(stderr, "play: --size wants WIDTHxHEIGHT, got \"%s\"\n", o.size.c_str());
-    return 2;
+  ParseScreenSize(o.size, w, h);
+  PointerScriptResult script;
+  if (!o.input.empty()) script = LoadPointerScriptFile(o.input);
+  for (const std::string& f : script.faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!script.Ok()) return kExitFailed;
+  // Opened now so that a path that cannot be written fails before the play, not after it.
+  std::ofstream recordFile;
+  if (!o.record.empty()) {
+    recordFile.open(o.record, std::ios::binary | std::ios::trunc);
+    if (!recordFile) {
+      std::fprintf(stderr, "play: cannot write the recording \"%s\"\n", o.record.c_str());
+      return kExitFailed;
+    }
   }
-  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  SeedRandom(Common().seed);
+  std::unique_ptr<PrefStore> store = Common().dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(Common().dataDir);
 
   World world;
+  store->MakeCurrent();  // the world's store
   Input& input = Input::Ensure(world);
   WindowOptions wo;
   wo.width = w;
@@ -42,20 +90,27 @@ int RunPlay(const PlayOptions& o) {
   auto window = Window::Open(wo, &error);
   if (!window) {
     std::fprintf(stderr, "play: cannot open a window: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Window* win = window.get();
+  // The scene frames its cameras for the screen when it loads: give it the window's size first.
+  Screen::SetSize(win->DrawableWidth(), win->DrawableHeight());
   Renderer* renderer = Renderer::Attach(world, std::move(window), {}, &error);
   if (!renderer) {
     std::fprintf(stderr, "play: cannot start the renderer: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   Log::Info("video driver " + win->VideoDriver() + ", drawable " + std::to_string(win->DrawableWidth()) + "x" +
             std::to_string(win->DrawableHeight()));
-  BuildDemoScene(world);
-
   // The primary pointer: SDL's mouse and touch events go to Input, which the UI and the game read.
   win->FeedInput(input);
+
+  if (!LoadGameScene(world)) return kExitFailed;
+  StartedLevel started;
+  if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
+  const double loadTime = world.GetTime().time;
+  if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
+  PointerRecorder recorder;
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -65,11 +120,13 @@ int RunPlay(const PlayOptions& o) {
     for (const WindowEvent& e : win->PollEvents()) {
       if (e.type == WindowEvent::Quit) running = false;
       if (e.type == WindowEvent::Key && e.key == 27) running = false;  // Escape
+      if (e.type == WindowEvent::Resized) FollowWindowSize(static_cast<int>(e.x), static_cast<int>(e.y));
     }
     auto now = Clock::now();
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     world.Step(dt);
+    if (!o.record.empty()) recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main());
     win->Swap();
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
 
@@ -80,13 +137,34 @@ int RunPlay(const PlayOptions& o) {
     else nextFrame = now;  // late: do not try to catch up
   }
   world.Quit();
-  return 0;
+
+  if (!o.record.empty()) {
+    if (recorder.Full())
+      std::fprintf(stderr, "play: the recording stops at %zu events\n", recorder.Events().size());
+    recordFile << recorder.Text();
+    recordFile.close();
+    if (!recordFile) {
+      std::fprintf(stderr, "play: cannot write the recording \"%s\"\n", o.record.c_str());
+      return kExitFailed;
+    }
+  }
+  return kExitDone;
 }
 
 AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                   auto o = std::make_shared<PlayOptions>();
-                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")->capture_default_str();
-                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)");
+                  cmd.add_option("--size", o->size, "Window size WIDTHxHEIGHT")
+                      ->capture_default_str()
+                      ->check(SizeText());
+                  cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)")
+                      ->check(WholeNumber(0, kMaxRunFrames));
+                  cmd.add_option("--level", o->level, "Catalogued level to play")
+                      ->check(LevelNumber())
+                      ->capture_default_str();
+                  cmd.add_option("--record", o->record,
+                                 "Write the pointer to FILE as a pointer script (for sim --input) on closing")
+                      ->check(OutputFile());
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level load");
                   return [o] { return RunPlay(*o); };
                 }};
 

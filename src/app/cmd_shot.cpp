@@ -1,6 +1,7 @@
 // `sluice shot`: renders a scene offscreen for some frames and writes the last one as a PNG.
 // `--level N` / `--template FILE` start a level in the game scene first, the way `sluice sim --level`
-// does (app/level_start.h), so the picture is what a player sees after those frames.
+// does (app/level_start.h), so the picture is what a player sees after those frames. `--input FILE`
+// plays a pointer script (engine/input/pointer_script.h) from the level (or scene) load.
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,10 @@
 #include "app/command.h"
 #include "app/demo_scene.h"
 #include "app/level_start.h"
+#include "app/options.h"
 #include "engine/assets.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -29,35 +33,34 @@ struct ShotOptions {
   std::string size = "540x960";
   int frames = 1;
   LevelChoice level;
+  std::string input;  // a pointer script, or empty
 };
-
-bool ParseSize(const std::string& s, int& w, int& h) {
-  return std::sscanf(s.c_str(), "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= 8192 && h <= 8192;
-}
 
 int RunShot(ShotOptions o) {
   int w = 0, h = 0;
-  if (!ParseSize(o.size, w, h)) {
-    std::fprintf(stderr, "shot: --size wants WIDTHxHEIGHT, got \"%s\"\n", o.size.c_str());
-    return 2;
-  }
+  ParseScreenSize(o.size, w, h);
   if (o.scene.empty()) o.scene = o.level.Wanted() ? "scenes/GamePlay" : "demo";
   if (o.level.Wanted() && o.scene == "demo") {
     std::fputs("shot: a level is played in a game scene, not in the demo\n", stderr);
-    return 2;
+    return kExitUsage;
   }
   // Screenshots never need a visible window.
   if (!std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  SeedRandom(Common().seed);
+  PointerScriptResult input;
+  if (!o.input.empty()) input = LoadPointerScriptFile(o.input);
+  for (const std::string& f : input.faults) std::fprintf(stderr, "%s\n", f.c_str());
+  if (!input.Ok()) return kExitFailed;
   // A shot never writes the player's progress.
   std::unique_ptr<PrefStore> store = PrefStore::InMemory();
 
   World world;
   store->MakeCurrent();
+  Input::Ensure(world);
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   if (o.scene == "demo") {
     BuildDemoScene(world);
@@ -70,44 +73,51 @@ int RunShot(ShotOptions o) {
     if (!t) {
       for (auto& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
       if (faults.empty()) std::fprintf(stderr, "shot: no scene \"%s\"\n", o.scene.c_str());
-      return 1;
+      return kExitFailed;
     }
     if (!library.LoadScene(t, &world)) {
       std::fprintf(stderr, "shot: cannot load scene \"%s\"\n", o.scene.c_str());
-      return 1;
+      return kExitFailed;
     }
   }
   if (o.level.Wanted()) {
     StartedLevel started;
-    if (!StartLevelInGameScene(world, o.level, "shot", started)) return 1;  // the log says why
+    if (!StartLevelInGameScene(world, o.level, "shot", started)) return kExitFailed;  // the log says why
   }
+  if (!o.input.empty()) Input::Ensure(world).Play(std::move(input.script), world.GetTime().time);
   Image img = CaptureFrames(world, o.frames);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());
-    return 1;
+    return kExitFailed;
   }
   const RenderStats& s = world.GetSystem<Renderer>()->Stats();
   std::printf("%s: %dx%d after %d frames, %d draw calls, %d cameras, %d items\n", o.out.c_str(), w, h,
               std::max(1, o.frames), s.drawCalls, s.cameras, s.items);
   world.Quit();
-  return 0;
+  return kExitDone;
 }
 
 AppCommand shot{"shot", "Render a scene offscreen and write a PNG", [](CLI::App& cmd) {
                   auto o = std::make_shared<ShotOptions>();
                   cmd.add_option("--scene", o->scene,
                                  "Scene document (a file or a resource name), or \"demo\" for the sandbox "
-                                 "(default: demo; with --level or --template, scenes/GamePlay)");
-                  cmd.add_option("--out", o->out, "PNG file to write")->capture_default_str();
-                  cmd.add_option("--size", o->size, "Render size WIDTHxHEIGHT in pixels")->capture_default_str();
+                                 "(default: demo; with --level or --template, scenes/GamePlay)")
+                      ->check(NotAFolder());
+                  cmd.add_option("--out", o->out, "PNG file to write")->capture_default_str()->check(OutputFile());
+                  cmd.add_option("--size", o->size, "Render size WIDTHxHEIGHT in pixels")
+                      ->capture_default_str()
+                      ->check(SizeText());
                   cmd.add_option("--frames", o->frames, "Frames to run (1/60 s each) before the shot")
-                      ->capture_default_str();
+                      ->capture_default_str()
+                      ->check(WholeNumber(1, kMaxShotFrames));
                   auto* level = cmd.add_option("--level", o->level.level, "Catalogued level to start in the game scene")
-                                    ->check(CLI::PositiveNumber);
+                                    ->check(LevelNumber());
                   auto* levelTemplate =
                       cmd.add_option("--template", o->level.levelTemplate,
-                                     "Level document (a file outside the catalogue) to start in the game scene");
+                                     "Level document (a file outside the catalogue) to start in the game scene")
+                          ->check(NotAFolder());
                   level->excludes(levelTemplate);
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
                   return [o] { return RunShot(*o); };
                 }};
 

@@ -2,6 +2,8 @@
 // document headless, runs N frames of 1/60 s and prints the report of app/sim_report.h on stdout.
 // `--seconds S` runs S seconds instead; `--level N` / `--template FILE` play a level in the game scene
 // (app/sim_level.cpp, through the start steps of sim_report.h).
+// `--input FILE` plays a pointer script (engine/input/pointer_script.h) from the end of the start
+// steps; `--size WxH` sets the screen the cameras and the UI map through.
 // Exit code 0 when the scene loaded, 1 when it did not (the report says why).
 
 #include <cmath>
@@ -10,8 +12,12 @@
 #include <memory>
 
 #include "app/command.h"
+#include "app/options.h"
 #include "app/sim_report.h"
 #include "engine/assets.h"
+#include "engine/camera.h"
+#include "engine/input/input.h"
+#include "engine/input/pointer_script.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/store.h"
@@ -20,7 +26,7 @@
 namespace sluice {
 namespace {
 
-constexpr float kFrameSeconds = 1.0f / 60.0f;
+constexpr float kFrameSeconds = 1.0f / kFramesPerSecond;
 
 int RunSim(const SimOptions& options) {
   // stdout carries the report only; every log line goes into it instead.
@@ -29,12 +35,17 @@ int RunSim(const SimOptions& options) {
 
   std::unique_ptr<PrefStore> store =
       options.dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(options.dataDir);
-  if (options.seed >= 0) Random::Seed(static_cast<uint64_t>(options.seed));
+  SeedRandom(options.seed);
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
   World world;  // the store and the library become current in it
   store->MakeCurrent();
   library.MakeCurrent();
+  PointerScriptResult input;
+  if (!options.input.empty()) input = LoadPointerScriptFile(options.input);
+  for (auto& f : input.faults) Log::Error(f);
+  Input::Ensure(world);
+  Screen::SetSize(options.width, options.height);
 
   std::vector<std::string> faults;
   std::shared_ptr<const Template> scene;
@@ -45,12 +56,16 @@ int RunSim(const SimOptions& options) {
 
   SimRun run{options, world, capture};
   run.loaded = scene && library.LoadScene(scene, &world);
-  if (run.loaded)
+  run.failed = !input.Ok();
+  if (run.loaded && !run.failed)
     for (auto& step : SimStartSteps())
       if (!step(run)) {
         run.failed = true;
         break;
       }
+  run.loadTime = world.GetTime().time;
+  if (run.loaded && !run.failed && !options.input.empty())
+    Input::Ensure(world).Play(std::move(input.script), run.loadTime);
   const int frames = options.seconds >= 0 ? static_cast<int>(std::llround(options.seconds / kFrameSeconds)) : options.frames;
   if (run.loaded && !run.failed)
     for (; run.framesRun < frames; ++run.framesRun) world.Step(kFrameSeconds);
@@ -59,32 +74,40 @@ int RunSim(const SimOptions& options) {
 
   JsonValue report = BuildSimReport(run);
   std::fputs((report.Dump(2) + "\n").c_str(), stdout);
-  return run.loaded && !run.failed ? 0 : 1;
+  return run.loaded && !run.failed ? kExitDone : kExitFailed;
 }
 
 AppCommand sim{"sim", "Run a scene headless and print a JSON report", [](CLI::App& cmd) {
   auto options = std::make_shared<SimOptions>();
   cmd.add_option("--scene", options->scene,
                  "Scene document (a file, or a resource name under the asset root; with --level or --template "
-                 "the default is scenes/GamePlay)");
-  auto* frames = cmd.add_option("--frames", options->frames, "Frames of 1/60 s to run")->check(CLI::NonNegativeNumber);
+                 "the default is scenes/GamePlay)")
+      ->check(NotAFolder());
+  auto* frames = cmd.add_option("--frames", options->frames, "Frames of 1/60 s to run")
+                     ->check(WholeNumber(0, kMaxRunFrames));
   auto* seconds = cmd.add_option("--seconds", options->seconds, "Seconds to run (frames of 1/60 s)")
-                      ->check(CLI::NonNegativeNumber);
+                      ->check(RunSeconds());
   frames->excludes(seconds);
   auto* level = cmd.add_option("--level", options->level, "Catalogued level to play in the game scene")
-                    ->check(CLI::PositiveNumber);
+                    ->check(LevelNumber());
   auto* levelTemplate = cmd.add_option("--template", options->levelTemplate,
-                                       "Level document (a file outside the catalogue) to play in the game scene");
+                                       "Level document (a file outside the catalogue) to play in the game scene")
+                            ->check(NotAFolder());
   level->excludes(levelTemplate);
-  cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)");
-  return [options, frames, seconds] {
+  cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)")
+      ->check(ExistingFolder());
+  cmd.add_option("--input", options->input, "Pointer script to play from the level (or scene) load");
+  auto size = std::make_shared<std::string>("1080x1920");
+  cmd.add_option("--size", *size, "Screen size WIDTHxHEIGHT in pixels")->capture_default_str()->check(SizeText());
+  return [options, frames, seconds, size] {
+    ParseScreenSize(*size, options->width, options->height);
     options->dataDir = Common().dataDir;
     options->seed = Common().seed;
     const bool level = options->level > 0 || !options->levelTemplate.empty();
     if (options->scene.empty() && level) options->scene = "scenes/GamePlay";
     if (options->scene.empty() || (frames->count() == 0 && seconds->count() == 0)) {
       std::fputs("sim: --scene (or --level / --template) and --frames or --seconds are required\n", stderr);
-      return 2;
+      return kExitUsage;
     }
     return RunSim(*options);
   };

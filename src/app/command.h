@@ -7,11 +7,14 @@
 //     return [paths] { return RunLint(*paths); };   // exit code
 //   }};
 //
-// The command named "play" also runs when no subcommand is given.
+// The command named "play" also runs when no subcommand is given. A subcommand's run returns one of the
+// exit codes of app/options.h, whose validators check its options.
 
 #include <CLI/CLI.hpp>
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,7 +23,7 @@ namespace sluice {
 // Options shared by every subcommand (set before the subcommand runs).
 struct CommonOptions {
   std::string dataDir;   // --data-dir: where the preference store and logs live
-  long long seed = -1;   // --seed: seeds the shared random generator when >= 0
+  std::optional<uint64_t> seed;  // --seed: seeds the shared random generator when given
 };
 CommonOptions& Common();
 

@@ -8,7 +8,9 @@
 //     report["stars"] = CountStars(run.world);
 //   }};
 
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,10 +27,12 @@ struct SimOptions {
   int frames = 0;        // --frames: frames of 1/60 s to run
   std::string assetDir;  // --assets: the asset root (empty: the default)
   std::string dataDir;   // --data-dir: where the preference store lives (empty: a store in memory)
-  long long seed = -1;   // --seed: seeds the shared random generator when >= 0
+  std::optional<uint64_t> seed;  // --seed: seeds the shared random generator when given
   double seconds = -1;   // --seconds: run this long instead of --frames (frames of 1/60 s, rounded)
   int level = 0;         // --level: a catalogued level to load into the game scene (app/sim_level.cpp)
   std::string levelTemplate;  // --template: a level document outside the catalogue
+  std::string input;          // --input: a pointer script played from the level (or scene) load
+  int width = 1080, height = 1920;  // --size: the screen size in pixels (cameras and the UI map through it)
 };
 
 // A finished run, as the report sections see it.
@@ -40,6 +44,9 @@ struct SimRun {
   int framesRun = 0;
   size_t objects = 0;     // objects in the world after the last frame
   bool failed = false;    // a start step refused the run (its reason is in the log's errors)
+  // Game time (Time::time) at the end of the start steps: the level (or scene) load. A pointer script's
+  // times and the report's connection times count from it.
+  double loadTime = 0;
 };
 
 using SimReportHook = std::function<void(const SimRun& run, JsonValue& report)>;
@@ -58,6 +65,10 @@ struct SimStartStep {
   explicit SimStartStep(SimStartHook hook);
 };
 std::vector<SimStartHook>& SimStartSteps();
+
+// The path of a level's piece from the level's root (the object with the Map), excluded:
+// "Pipes/Pipe_1/dauOng". An object outside any level gives its path from its scene root.
+std::string LevelPath(const GameObject& object);
 
 // The base keys (scene, loaded, seed, frames, gameTime, realTime, objects, warnings, errors), then
 // every section's.

@@ -188,6 +188,7 @@ void Game::ShowMap(bool isShow) {
 void Game::OnConnectPipe() {
   ++connectCount;
   if (InGameUI* hud = inGameUI.Get()) hud->SetTurn(connectCount);
+  onConnectPipe.Raise();
 }
 
 Sequence Game::IeCountTime() {

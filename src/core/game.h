@@ -11,6 +11,7 @@
 
 #include "core/background_style_texture.h"
 #include "engine/component.h"
+#include "engine/notification.h"
 #include "engine/object.h"
 #include "engine/reflect.h"
 #include "engine/sequence.h"
@@ -99,8 +100,11 @@ class Game : public Component {
   void DestroyMap();
   // Hides or shows the live level and its pipe meshes.
   void ShowMap(bool isShow);
-  // One connection made by the player.
+  // One connection made by the player; raises onConnectPipe after counting it.
   void OnConnectPipe();
+  // Raised by OnConnectPipe once connectCount includes the new connection (for tools such as `sluice
+  // sim`, which lists the connections with their times).
+  Notification<> onConnectPipe;
   // Called by the level one second after the outcome is decided.
   void Win();
   void Lose();

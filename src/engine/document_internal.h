@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "engine/document.h"
+#include "engine/json_value.h"
 
 namespace sluice {
 
@@ -36,7 +37,7 @@ struct DocValue::PendingRef {
 namespace document_detail {
 
 // One RFC 6901 reference token: "~" as "~0", "/" as "~1".
-std::string Escape(std::string_view token);
+inline std::string Escape(std::string_view token) { return JsonPointerToken(token); }
 // `base` extended by a key or an array index.
 std::string Ptr(const std::string& base, std::string_view key);
 std::string Ptr(const std::string& base, size_t index);

@@ -12,16 +12,6 @@ namespace sluice {
 
 namespace document_detail {
 
-std::string Escape(std::string_view token) {
-  std::string out;
-  for (char c : token) {
-    if (c == '~') out += "~0";
-    else if (c == '/') out += "~1";
-    else out += c;
-  }
-  return out;
-}
-
 std::string Ptr(const std::string& base, std::string_view key) { return base + "/" + Escape(key); }
 std::string Ptr(const std::string& base, size_t index) { return base + "/" + std::to_string(index); }
 

@@ -93,4 +93,15 @@ std::optional<JsonValue> JsonValue::Parse(std::string_view text) {
   return FromJson(j);
 }
 
+std::string JsonPointerToken(std::string_view key) {
+  std::string out;
+  out.reserve(key.size());
+  for (char c : key) {
+    if (c == '~') out += "~0";
+    else if (c == '/') out += "~1";
+    else out += c;
+  }
+  return out;
+}
+
 }  // namespace sluice

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -81,5 +81,9 @@ class JsonValue {
   std::vector<JsonValue> items_;
   std::vector<std::pair<std::string, JsonValue>> members_;
 };
+
+// One reference token of a JSON pointer (RFC 6901): `~` becomes `~0` and `/` becomes `~1`, so a key
+// can be appended after a "/" whatever it holds. Every fault line that names a place uses it.
+std::string JsonPointerToken(std::string_view key);
 
 }  // namespace sluice

@@ -131,15 +131,34 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& file) {
     }
   }
 
+  // Opening a FIFO blocks until a writer comes and a device may never end: only a regular file (or
+  // none) is a store, and its side files likewise.
+  for (const char* side : {"", "-wal", "-shm", "-journal"}) {
+    fs::path p = file.string() + side;
+    fs::file_status status = fs::status(p, ec);
+    if (fs::exists(status) && !fs::is_regular_file(status)) {
+      std::string what = *side ? ": its side file " + Quoted(p) : std::string();
+      Log::Error("Preference store " + Quoted(file) + what + " is not a regular file; left it alone" + inMemory);
+      return InMemory();
+    }
+  }
+
   std::unique_ptr<PrefStore> store(new PrefStore);
   std::string reason;
   bool badContent = false;
+  auto opened = [&] {
+    store->file_ = file;
+    if (sqlite3_db_readonly(store->db_, "main") == 1) {
+      std::lock_guard lock(store->mutex_);
+      store->FallBackToMemory("the file is read-only");
+    }
+    return std::move(store);
+  };
   if (!HasDatabaseHeader(file)) {
     reason = "file is not a database";
     badContent = true;
   } else if (store->Connect(file.string(), false, reason, badContent)) {
-    store->file_ = file;
-    return store;
+    return opened();
   }
   if (!badContent) {
     Log::Error("Preference store " + Quoted(file) + " cannot be opened (" + reason + ")" + inMemory);
@@ -162,10 +181,7 @@ std::unique_ptr<PrefStore> PrefStore::OpenFile(const fs::path& file) {
   Log::Error("Preference store " + Quoted(file) + " is not a readable store (" + reason + "); moved it to " +
              Quoted(aside) + " and started a fresh store");
 
-  if (store->Connect(file.string(), false, reason, badContent)) {
-    store->file_ = file;
-    return store;
-  }
+  if (store->Connect(file.string(), false, reason, badContent)) return opened();
   Log::Error("Preference store " + Quoted(file) + " cannot be created (" + reason + ")" + inMemory);
   return InMemory();
 }
@@ -224,7 +240,12 @@ bool PrefStore::Connect(const std::string& where, bool inMemory, std::string& re
   if (!fresh && appId != std::to_string(kApplicationId))
     return fail(SQLITE_OK, "another program's database, application id " + appId, true);
 
-  if (!inMemory) {
+  // A file the process may not write is still read (its values are handed to the store in memory that
+  // takes over), so nothing that writes may run on it.
+  const bool readOnly = sqlite3_db_readonly(db_, "main") == 1;
+  if (readOnly && fresh) return fail(SQLITE_READONLY, "the file is read-only", false);
+
+  if (!inMemory && !readOnly) {
     std::string mode;
     if (!scalar("PRAGMA journal_mode=WAL", mode, rc)) return fail(rc, mode, false);
     if (mode != "wal")
@@ -239,7 +260,7 @@ bool PrefStore::Connect(const std::string& where, bool inMemory, std::string& re
     schema += "PRAGMA application_id=" + std::to_string(kApplicationId) +
               "; PRAGMA user_version=" + std::to_string(kSchemaVersion) + ";";
   schema += "COMMIT;";
-  if (!exec(schema.c_str(), rc)) {
+  if (!readOnly && !exec(schema.c_str(), rc)) {
     std::string message = sqlite3_errmsg(db_);
     sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
     return fail(rc, message, false);
@@ -284,16 +305,29 @@ PrefStore* PrefStore::Current() {
   return slot ? slot->store : nullptr;
 }
 
+fs::path PrefStore::File() const {
+  std::lock_guard lock(mutex_);
+  return file_;
+}
+
+bool PrefStore::IsInMemory() const {
+  std::lock_guard lock(mutex_);
+  return file_.empty();
+}
+
 void PrefStore::MakeCurrent() { EngineContext::Current().Get<CurrentStore>().store = this; }
 
 // ---- reading ---------------------------------------------------------------------------------------
 
 void PrefStore::ReportFailure(const char* what) const {
+  ReportFailure(what, db_ ? sqlite3_errmsg(db_) : "not open");
+}
+
+void PrefStore::ReportFailure(const char* what, const std::string& detail) const {
   if (failureReported_) return;
   failureReported_ = true;
   std::string where = file_.empty() ? std::string("(in memory)") : Quoted(file_);
-  Log::Error("Preference store " + where + ": " + what + " failed (" + (db_ ? sqlite3_errmsg(db_) : "not open") +
-             "); later failures are not logged");
+  Log::Error("Preference store " + where + ": " + what + " failed (" + detail + "); later failures are not logged");
 }
 
 int PrefStore::GetInt(std::string_view key, int defaultValue) const {
@@ -332,6 +366,10 @@ bool PrefStore::HasKey(std::string_view key) const {
 
 std::vector<PrefEntry> PrefStore::Entries() const {
   std::lock_guard lock(mutex_);
+  return EntriesLocked();
+}
+
+std::vector<PrefEntry> PrefStore::EntriesLocked() const {
   std::vector<PrefEntry> out;
   if (!list_) return out;
   Use use(list_);
@@ -365,60 +403,101 @@ void PrefStore::Record(PrefWrite write) {
   if (listener) listener(write);
 }
 
-void PrefStore::Set(std::string_view key, PrefType type, int intValue, float floatValue) {
-  {
-    std::lock_guard lock(mutex_);
-    if (set_) {
-      Use use(set_);
-      bool bound = BindKey(set_, key);
-      if (type == PrefType::Int) {
-        bound = bound && sqlite3_bind_int(set_, 2, kTypeInt) == SQLITE_OK &&
-                sqlite3_bind_int(set_, 3, intValue) == SQLITE_OK;
-      } else {
-        bound = bound && sqlite3_bind_int(set_, 2, kTypeFloat) == SQLITE_OK &&
-                (std::isnan(floatValue) ? sqlite3_bind_null(set_, 3)
-                                        : sqlite3_bind_double(set_, 3, floatValue)) == SQLITE_OK;
-      }
-      if (!bound || sqlite3_step(set_) != SQLITE_DONE) ReportFailure("writing a key");
-    }
+PrefStore::Outcome PrefStore::Apply(const PrefWrite& w, std::string& error) {
+  sqlite3_stmt* s = w.op == PrefWrite::Op::Delete ? delete_ : w.op == PrefWrite::Op::DeleteAll ? deleteAll_ : set_;
+  if (!s) {
+    error = "not open";
+    return Outcome::Failed;
   }
-  PrefWrite w;
-  w.op = type == PrefType::Int ? PrefWrite::Op::SetInt : PrefWrite::Op::SetFloat;
-  w.key = std::string(key);
-  w.intValue = intValue;
-  w.floatValue = floatValue;
-  Record(std::move(w));
+  Use use(s);
+  bool bound = w.op == PrefWrite::Op::DeleteAll || BindKey(s, w.key);
+  if (w.op == PrefWrite::Op::SetInt) {
+    bound = bound && sqlite3_bind_int(s, 2, kTypeInt) == SQLITE_OK && sqlite3_bind_int(s, 3, w.intValue) == SQLITE_OK;
+  } else if (w.op == PrefWrite::Op::SetFloat) {
+    bound = bound && sqlite3_bind_int(s, 2, kTypeFloat) == SQLITE_OK &&
+            (std::isnan(w.floatValue) ? sqlite3_bind_null(s, 3) : sqlite3_bind_double(s, 3, w.floatValue)) == SQLITE_OK;
+  }
+  if (!bound) {
+    error = "the key is too long";
+    return Outcome::BadKey;
+  }
+  if (sqlite3_step(s) == SQLITE_DONE) return Outcome::Done;
+  error = sqlite3_errmsg(db_);
+  return Outcome::Failed;
 }
 
-void PrefStore::SetInt(std::string_view key, int value) { Set(key, PrefType::Int, value, 0.0f); }
+void PrefStore::FallBackToMemory(const std::string& why) {
+  std::vector<PrefEntry> kept = EntriesLocked();
+  const fs::path was = file_;
+  Close();
+  file_.clear();
+  std::string reason;
+  bool badContent = false;
+  if (!Connect(":memory:", true, reason, badContent)) {
+    Log::Error("Preference store " + Quoted(was) + ": " + why + ", and no store in memory can be made (" + reason +
+               "); nothing will be kept");
+    return;
+  }
+  std::string error;
+  for (const PrefEntry& e : kept) {
+    PrefWrite w;
+    w.op = e.type == PrefType::Int ? PrefWrite::Op::SetInt : PrefWrite::Op::SetFloat;
+    w.key = e.key;
+    w.intValue = e.intValue;
+    w.floatValue = e.floatValue;
+    Apply(w, error);
+  }
+  const std::string values =
+      kept.size() == 1 ? "the 1 value it held is" : "the " + std::to_string(kept.size()) + " values it held are";
+  Log::Error("Preference store " + Quoted(was) + ": " + why + "; keeping preferences in memory for this run (" +
+             values + " kept; later writes never reach the file)");
+}
 
-void PrefStore::SetFloat(std::string_view key, float value) { Set(key, PrefType::Float, 0, value); }
-
-void PrefStore::DeleteKey(std::string_view key) {
+void PrefStore::Write(PrefWrite w) {
+  static const char* const kWhat[] = {"writing a key", "writing a key", "deleting a key", "deleting every key"};
+  const char* what = kWhat[static_cast<int>(w.op)];
+  bool done = false;
   {
     std::lock_guard lock(mutex_);
-    if (delete_) {
-      Use use(delete_);
-      if (!BindKey(delete_, key) || sqlite3_step(delete_) != SQLITE_DONE) ReportFailure("deleting a key");
+    std::string error;
+    Outcome outcome = Apply(w, error);
+    if (outcome == Outcome::Failed && !file_.empty()) {
+      FallBackToMemory(std::string(what) + " to the file failed (" + error + ")");
+      outcome = Apply(w, error);
     }
+    done = outcome == Outcome::Done;
+    if (!done) ReportFailure(what, error);
   }
+  if (done) Record(std::move(w));
+}
+
+void PrefStore::SetInt(std::string_view key, int value) {
+  PrefWrite w;
+  w.op = PrefWrite::Op::SetInt;
+  w.key = std::string(key);
+  w.intValue = value;
+  Write(std::move(w));
+}
+
+void PrefStore::SetFloat(std::string_view key, float value) {
+  PrefWrite w;
+  w.op = PrefWrite::Op::SetFloat;
+  w.key = std::string(key);
+  w.floatValue = value;
+  Write(std::move(w));
+}
+
+void PrefStore::DeleteKey(std::string_view key) {
   PrefWrite w;
   w.op = PrefWrite::Op::Delete;
   w.key = std::string(key);
-  Record(std::move(w));
+  Write(std::move(w));
 }
 
 void PrefStore::DeleteAll() {
-  {
-    std::lock_guard lock(mutex_);
-    if (deleteAll_) {
-      Use use(deleteAll_);
-      if (sqlite3_step(deleteAll_) != SQLITE_DONE) ReportFailure("deleting every key");
-    }
-  }
   PrefWrite w;
   w.op = PrefWrite::Op::DeleteAll;
-  Record(std::move(w));
+  Write(std::move(w));
 }
 
 void PrefStore::Save() {

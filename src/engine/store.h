@@ -13,8 +13,14 @@
 // Bad data never stops the game. A file that is not a readable store (not a database, damaged, or
 // another program's database) is renamed aside to `<file>.broken-<UTC timestamp>` (kept, never deleted),
 // a fresh store is made in its place and an error naming the file is written to the debug log. When
-// the folder or the file cannot be used at all, the store works in memory for this run and says so in
-// the log.
+// the folder or the file cannot be used at all (the folder cannot be made, the path names a folder, a
+// FIFO or another thing that is not a regular file, which is left alone), the store works in memory for
+// this run and says so in the log.
+//
+// A write never looks done when it was not: when the file can be read but not written (a read-only
+// file, a full disk), the store moves to memory for the rest of the run, keeping every value read from
+// the file, logs one error naming the file, and the write is made there. A read-only file is noticed at
+// open; any other failure at the first write that fails.
 //
 // Thread safety: every member function may be called from any thread; calls are serialised. Current()
 // and MakeCurrent() are the exception: main thread only. The write
@@ -112,12 +118,14 @@ class PrefStore {
   void ClearJournal();
   void SetJournalEnabled(bool enabled);
   // Called after each write with the record of it (also when the journal is off). Pass an empty
-  // function to remove it. The listener may use the store.
+  // function to remove it. The listener may use the store. A write that did not take effect (only when
+  // not even memory can hold it; the log says so) is neither journaled nor passed to the listener.
   void SetWriteListener(std::function<void(const PrefWrite&)> listener);
 
-  // The store's file, or an empty path for a store in memory (asked for, or fallen back to).
-  const std::filesystem::path& File() const { return file_; }
-  bool IsInMemory() const { return file_.empty(); }
+  // The store's file, or an empty path for a store in memory (asked for, or fallen back to, at open or
+  // at a failed write).
+  std::filesystem::path File() const;
+  bool IsInMemory() const;
 
  private:
   PrefStore() = default;
@@ -127,9 +135,18 @@ class PrefStore {
   bool Connect(const std::string& where, bool inMemory, std::string& reason, bool& badContent);
   void Close();
   void Record(PrefWrite write);
-  void Set(std::string_view key, PrefType type, int intValue, float floatValue);
+  // Makes one write through the open database, falling back to memory when the file refuses it.
+  void Write(PrefWrite write);
+  enum class Outcome { Done, BadKey, Failed };
+  // Runs `write` on the open database (lock held); `error` says why when it is not Done.
+  Outcome Apply(const PrefWrite& write, std::string& error);
+  // Replaces the file's connection by one in memory holding the same values, and logs one error (lock
+  // held).
+  void FallBackToMemory(const std::string& why);
+  std::vector<PrefEntry> EntriesLocked() const;
   // Reports a failed statement on an open store (once per store, so a broken disk cannot flood the log).
   void ReportFailure(const char* what) const;
+  void ReportFailure(const char* what, const std::string& detail) const;
 
   std::filesystem::path file_;
   sqlite3* db_ = nullptr;

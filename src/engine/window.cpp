@@ -1,8 +1,13 @@
 #include "engine/window.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "engine/input/input.h"
 #include "engine/log.h"
@@ -21,6 +26,26 @@ std::vector<Spare>& Spares() {
   static std::vector<Spare> spares;
   return spares;
 }
+
+// LeakSanitizer looks for leaks at exit, after SDL's eglTerminate has unloaded Mesa's driver: what
+// the driver still holds in its globals then looks leaked, and its stacks name no module, so no
+// suppression can match them. Keeping the driver loaded keeps that memory reachable and the driver's
+// name on its stacks (the asan preset's LSan suppressions, scripts/lsan.supp, match the driver's own
+// leaks by it). Only sanitized builds do this.
+void KeepGraphicsDriverLoaded() {
+#if defined(__SANITIZE_ADDRESS__)
+  std::vector<std::string> drivers;
+  dl_iterate_phdr(
+      [](dl_phdr_info* info, size_t, void* out) {
+        std::string_view name = info->dlpi_name ? info->dlpi_name : "";
+        if (name.ends_with("_dri.so")) static_cast<std::vector<std::string>*>(out)->emplace_back(name);
+        return 0;
+      },
+      &drivers);
+  for (const std::string& d : drivers) dlopen(d.c_str(), RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+#endif
+}
+
 }  // namespace
 
 std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error) {
@@ -77,6 +102,7 @@ std::unique_ptr<Window> Window::Open(const WindowOptions& o, std::string* error)
   }
   SDL_GL_MakeCurrent(w, ctx);
   SDL_GL_SetSwapInterval(o.vsync ? 1 : 0);
+  KeepGraphicsDriverLoaded();
   std::unique_ptr<Window> win(new Window());
   win->window_ = w;
   win->context_ = ctx;

@@ -2,6 +2,8 @@
 
 #include "core/map.h"
 #include "engine/game_object.h"
+#include "engine/render/particle_effect.h"
+#include "engine/ui/tweens.h"
 #include "liquid/water_mouth.h"
 #include "pipes/gameplay_controller.h"
 
@@ -26,7 +28,7 @@ void LiquidTank::Start() {
 
 void LiquidTank::SetType(SprayStatus t) {
   if (t == type) return;
-  if (GameplayController* input = GameplayController::Instance()) input->DelayCanControl(1.5f);
+  if (GameplayController* input = GameplayController::Instance()) input->DelayCanControl(kInputBlockSeconds);
   type = t;
   Color tint;
   switch (t) {
@@ -37,7 +39,7 @@ void LiquidTank::SetType(SprayStatus t) {
     case SprayStatus::poison: tint = colorPoison; break;
     default: RenderType("None"); return;
   }
-  PlayTransformFx(1.5f, Color(tint.r, tint.g, tint.b, 1.0f));
+  PlayTransformFx(kTransformSeconds, Color(tint.r, tint.g, tint.b, 1.0f));
 }
 
 void LiquidTank::GenerateMouth() {
@@ -54,15 +56,26 @@ void LiquidTank::RenderType(const std::string& name) {
 }
 
 void LiquidTank::PlayTransformFx(float time, Color color) {
-  (void)color;
-  if (GameObject* fx = Fx_transform.Get()) fx->SetActive(true);
+  if (GameObject* fx = Fx_transform.Get()) {
+    ParticleEffect* particles = fx->GetComponentInChildren<ParticleEffect>(true);
+    if (particles) particles->SetStartColor(color);
+    fx->SetActive(true);
+    // Activation plays an effect that plays on awake only the first time.
+    if (particles && !particles->IsPlaying()) particles->Play();
+  }
   StartSequence(IePlayTransformFX(time));
 }
 
 Sequence LiquidTank::IePlayTransformFX(float time) {
-  co_await Wait::Seconds(time * 0.5f);
+  if (GameObject* fx = Fx_transform.Get())
+    if (TweenPosition* tween = fx->GetComponent<TweenPosition>()) {
+      tween->duration = time;
+      tween->ResetToBeginning();
+      tween->PlayForward();
+    }
+  co_await Wait::Seconds(time * kRegenerateAt);
   GenerateMouth();
-  co_await Wait::Seconds(0.2f + time * 0.5f);
+  co_await Wait::Seconds(kEffectLinger + time * kRegenerateAt);
   if (GameObject* fx = Fx_transform.Get()) fx->SetActive(false);
 }
 

@@ -24,6 +24,15 @@ const char* DisplayName(SprayStatus status);
 class LiquidTank : public Component {
   SLUICE_COMPONENT(LiquidTank)
  public:
+  // Seconds of game time that a change of kind blocks player input for.
+  static constexpr float kInputBlockSeconds = 1.5f;
+  // Length (s) of the transformation a change of kind plays.
+  static constexpr float kTransformSeconds = 1.5f;
+  // The new look and outlet appear at this fraction of the transformation ...
+  static constexpr float kRegenerateAt = 0.5f;
+  // ... and the effect is hidden this many seconds after its end.
+  static constexpr float kEffectLinger = 0.2f;
+
   SprayStatus type = SprayStatus::none;
   // The look for each kind; each object is named with its kind's display name.
   Ref<GameObject> r_Lavie, r_Smoke, r_Acid, r_Poison, r_Purple;
@@ -43,9 +52,11 @@ class LiquidTank : public Component {
   void GenerateMouth();
   // Activates the look object named `name`, deactivates the others.
   void RenderType(const std::string& name);
-  // Activates the effect and starts IePlayTransformFX with `time`. (The tint applies once particle
-  // effects exist.)
+  // Tints the particle effect on Fx_transform's object (constant start colour), activates the object,
+  // plays the effect and starts IePlayTransformFX with `time`.
   void PlayTransformFx(float time, Color color);
+  // Plays the object's position tween, when it has one, over `time`; after time x 0.5 s GenerateMouth;
+  // after a further 0.2 + time x 0.5 s hides the effect's object.
   Sequence IePlayTransformFX(float time);
 
   static void Fields(FieldTable<LiquidTank>& t);

@@ -47,13 +47,13 @@ void TriggerTank::OnCheckConpleted() {
   }
   if (GameObject* fx = Fx_BotKhi.Get()) {
     float angle = 0;
-    if (m1->isTriggerOn) angle = 90;
-    if (m2->isTriggerOn) angle = -90;
+    if (m1->isTriggerOn) angle = kBubblesMouth1Open;
+    if (m2->isTriggerOn) angle = kBubblesMouth2Open;
     fx->SetLocalEulerAngles({0, 0, angle});
   }
 }
 
-void TriggerTank::Start() {
+void TriggerTank::Awake() {
   if (Map* map = parentMap()) {
     map->onCheckConpleted.Subscribe(this, &TriggerTank::OnCheckConpleted);
     subscribed_ = map;

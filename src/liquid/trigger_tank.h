@@ -1,6 +1,9 @@
 #pragma once
 // TriggerTank: two mouths that stay shut until liquid reaches one of them; then the other opens and
 // emits the tank's own kind (a nested flow run of the level).
+//
+// The tank subscribes to its level's onCheckConpleted when it wakes, before any Start of the frame,
+// so it also sees the level's first computation at level start (docs/decisions.md).
 
 #include <string>
 
@@ -17,6 +20,10 @@ class WaterMouth;
 class TriggerTank : public Component {
   SLUICE_COMPONENT(TriggerTank)
  public:
+  // The bubbling's rotation (degrees) when mouth1, or mouth2, is the open side.
+  static constexpr float kBubblesMouth1Open = 90.0f;
+  static constexpr float kBubblesMouth2Open = -90.0f;
+
   SprayStatus type = SprayStatus::none;
   int angleMouth1 = 0, angleMouth2 = 0;  // degrees
   Ref<GameObject> center1, center2;      // the holders of the two mouths
@@ -32,11 +39,12 @@ class TriggerTank : public Component {
   // of the tank's kind.
   void GenerateMouth();
   void RenderType(const std::string& name);
-  // After each flow run: an impacted side opens the other one (and re-runs the flow).
+  // After each flow run: an impacted side opens the other one, adds its kind and runs the level's
+  // flow again (mouth1's side first); then the bubbling turns toward the open side (mouth2's wins).
   void OnCheckConpleted();
 
-  // Subscribe to / unsubscribe from the level's completion notification.
-  void Start() override;
+  // Subscribe to / unsubscribe from the level's completion notification (nothing without a level).
+  void Awake() override;
   void OnDestroy() override;
 
   static void Fields(FieldTable<TriggerTank>& t);

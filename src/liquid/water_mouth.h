@@ -89,10 +89,18 @@ class WaterMouth : public Component {
   bool isHaveWater() const;
 
   // ---- spraying (once per frame, from the level) ----
+  // Half the width (world units) of the strip across the spray direction that droplets leave from.
+  static constexpr float kSprayError = 0.3f;
+  // A droplet's launch acceleration is frame time (s) x this x its forceMultiplier, for one step.
+  static constexpr float kSprayAcceleration = 1000.0f;
+  // Nothing in a hint copy; a connected mouth only stops its smoke; otherwise the ranked kind: a
+  // liquid releases one droplet of its pool, smoke runs the smoke effect, none stops it.
   void Spray();
   // One droplet of pool `tag` from sprayDirection, jittered across it by up to `error` each way.
   void SprayWater(const std::string& tag, float error);
+  // Plays smokeParticle unless it is playing already (logs "NAME SpraySmoke").
   void SpraySmoke();
+  // Stops smokeParticle if this mouth started it (logs "StopSpraySmoke"); live particles live on.
   void StopSpraySmoke();
 
   template <class S>

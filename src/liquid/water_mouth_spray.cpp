@@ -4,6 +4,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/random.h"
+#include "engine/render/particle_effect.h"
 #include "engine/world.h"
 #include "liquid/giot_nuoc.h"
 #include "liquid/liquid_property.h"
@@ -21,11 +22,11 @@ void WaterMouth::Spray() {
   }
   switch (GetSprayStatus()) {
     case SprayStatus::none: StopSpraySmoke(); break;
-    case SprayStatus::lavie: SprayWater("Lavie", 0.3f); break;
-    case SprayStatus::acid: SprayWater("Acid", 0.3f); break;
+    case SprayStatus::lavie: SprayWater("Lavie", kSprayError); break;
+    case SprayStatus::acid: SprayWater("Acid", kSprayError); break;
     case SprayStatus::smoke: SpraySmoke(); break;
-    case SprayStatus::pruple: SprayWater("Purple", 0.3f); break;
-    case SprayStatus::poison: SprayWater("Poison", 0.3f); break;
+    case SprayStatus::pruple: SprayWater("Purple", kSprayError); break;
+    case SprayStatus::poison: SprayWater("Poison", kSprayError); break;
   }
 }
 
@@ -39,20 +40,24 @@ void WaterMouth::SprayWater(const std::string& tag, float error) {
   GameObject& d = drop->Owner();
   d.SetPosition(d.Position() + origin->Up() * Random::Range(-error, error));
   float force = drop->defaultProperty ? drop->defaultProperty->forceMultiplier : 1.0f;
-  drop->Launch(origin->Right() * (Time::DeltaTime() * 1000.0f * force));
+  drop->Launch(origin->Right() * (Time::DeltaTime() * kSprayAcceleration * force));
   drop->BackToDefault();
 }
 
 void WaterMouth::SpraySmoke() {
-  if (isSprayingSmoke) return;
+  ParticleEffect* smoke = smokeParticle.Get();
+  // A mouth without an effect counts its flag as the effect, so it does not log every frame.
+  if (smoke ? smoke->IsPlaying() : isSprayingSmoke) return;
   isSprayingSmoke = true;
   Log::Info(Owner().Name() + " SpraySmoke");
+  if (smoke) smoke->Play();
 }
 
 void WaterMouth::StopSpraySmoke() {
   if (!isSprayingSmoke) return;
   isSprayingSmoke = false;
   Log::Info("StopSpraySmoke");
+  if (ParticleEffect* smoke = smokeParticle.Get()) smoke->Stop();
 }
 
 }  // namespace sluice

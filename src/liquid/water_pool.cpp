@@ -10,13 +10,14 @@ namespace sluice {
 void WaterPool::Start() {
   poolDictionary.clear();
   for (const Pool& pool : pools) {
-    std::deque<Ref<GiotNuoc>> queue;
+    Queue queue;
     if (const Template* tmpl = pool.waterTemplate.Get()) {
+      queue.droplets.reserve(static_cast<size_t>(pool.size));
       for (int i = 0; i < pool.size; ++i) {
         GameObject* drop = AssetLibrary::Current().Instantiate(*tmpl, &Owner());
         if (!drop) break;
         drop->SetActive(false);
-        queue.emplace_back(drop->GetComponent<GiotNuoc>());
+        queue.droplets.emplace_back(drop->GetComponent<GiotNuoc>());
       }
     }
     poolDictionary[pool.tag] = std::move(queue);
@@ -29,18 +30,19 @@ GiotNuoc* WaterPool::SpawnFromPool(const std::string& tag, Vec3 position, float 
     Log::Warning("Pool with tag " + tag + " doesn't excist.");
     return nullptr;
   }
-  std::deque<Ref<GiotNuoc>>& queue = it->second;
-  // Droplets destroyed from outside drop out of the queue.
-  while (!queue.empty() && !queue.front()) queue.pop_front();
-  if (queue.empty()) return nullptr;
-  Ref<GiotNuoc> drop = queue.front();
-  queue.pop_front();
-  GameObject& d = drop->Owner();
-  d.SetActive(true);
-  d.SetPosition(position);
-  d.SetRotationZ(rotationZ);
-  queue.push_back(drop);
-  return drop.Get();
+  Queue& queue = it->second;
+  const size_t n = queue.droplets.size();
+  for (size_t tried = 0; tried < n; ++tried) {
+    GiotNuoc* drop = queue.droplets[queue.next].Get();
+    queue.next = (queue.next + 1) % n;
+    if (!drop) continue;
+    GameObject& d = drop->Owner();
+    d.SetActive(true);
+    d.SetPosition(position);
+    d.SetRotationZ(rotationZ);
+    return drop;
+  }
+  return nullptr;
 }
 
 void WaterPool::DisableAllLiquid() {

@@ -1,11 +1,15 @@
 #include "ui/in_game_ui.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #include "core/game.h"
 #include "core/in_game_mission_controller.h"
 #include "engine/game_object.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/ui_label.h"
 #include "progress/data_player.h"
+#include "services/sound_and_music_controller.h"
 
 namespace sluice {
 
@@ -17,6 +21,7 @@ int CurrentLevel() { return Game::Instance ? Game::Instance->currentPlayingMapOr
 }  // namespace
 
 void InGameUI::Show() {
+  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) sound->PlayMusicIngame();
   GameUI::Show();
   if (UiLabel* l = label_currentlevel.Get()) l->SetText("LEVEL " + std::to_string(CurrentLevel()));
   canClick = true;
@@ -27,10 +32,22 @@ void InGameUI::Show() {
 }
 
 void InGameUI::SetTime(int time) {
-  if (UiLabel* l = label_time.Get()) l->SetText(TimeToString(time));
+  UiLabel* l = label_time.Get();
+  if (!l) return;
+  char text[kTimeTextCapacity];
+  // assign reuses the label's buffer; a temporary string per second would allocate once it is long.
+  l->text.assign(text, FormatTime(time, text));
 }
 
-std::string InGameUI::TimeToString(int time) { return ModifyTime(time / 60) + ":" + ModifyTime(time % 60); }
+std::string InGameUI::TimeToString(int time) {
+  char text[kTimeTextCapacity];
+  return std::string(text, FormatTime(time, text));
+}
+
+size_t InGameUI::FormatTime(int time, char (&out)[kTimeTextCapacity]) {
+  int n = std::snprintf(out, kTimeTextCapacity, "%02d:%02d", time / 60, time % 60);
+  return n < 0 ? 0 : std::min(static_cast<size_t>(n), kTimeTextCapacity - 1);
+}
 
 std::string InGameUI::ModifyTime(int number) {
   return number <= 9 ? "0" + std::to_string(number) : std::to_string(number);

@@ -29,10 +29,14 @@ class InGameUI : public GameUI {
   // Shows the screen for the current level: "LEVEL n", hint widgets reset, close button off.
   void Show();
   void Hide() { GameUI::Hide(); }
-  // label_time = TimeToString(time) (seconds).
+  // label_time = TimeToString(time) (seconds), written without allocating.
   void SetTime(int time);
   // "mm:ss" with at least two digits per part (6000 s shows 100:00).
   static std::string TimeToString(int time);
+  // Room for the longest "mm:ss" of any int and its terminating zero.
+  static constexpr size_t kTimeTextCapacity = 24;
+  // Writes TimeToString(time) into `out` (zero-terminated); returns its length.
+  static size_t FormatTime(int time, char (&out)[kTimeTextCapacity]);
   static std::string ModifyTime(int number);
   // label_turn = "Turn: [FF4747]" + turn + "/" + the budget of the current mission set's third mission.
   void SetTurn(int turn);

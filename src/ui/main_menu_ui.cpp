@@ -4,10 +4,12 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/ui_label.h"
 #include "progress/data_player.h"
+#include "services/sound_and_music_controller.h"
 
 namespace sluice {
 
 void MainMenuUI::Show() {
+  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) sound->PlayMusicMenu();
   GameUI::Show();
   if (UiLabel* l = label_CurrentLevel.Get())
     l->SetText("Level: " + std::to_string(DataPlayer::CurrentPlayingLevel()) + "/150");

@@ -1,11 +1,20 @@
 #include "engine/store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
 #include <limits>
 #include <string>
 #include <vector>
@@ -317,6 +326,101 @@ TEST_F(StoreTest, FolderInPlaceOfTheFileIsLeftAlone) {
   EXPECT_TRUE(AnyErrorNames(log, File()));
   store->SetInt("a", 2);
   EXPECT_EQ(store->GetInt("a"), 2);
+}
+
+TEST_F(StoreTest, FifoInPlaceOfTheFileIsLeftAlone) {
+  ASSERT_EQ(::mkfifo(File().c_str(), 0600), 0);
+  LogCapture log;
+  auto opening = std::async(std::launch::async, [&] { return PrefStore::Open(dir_); });
+  if (opening.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    ADD_FAILURE() << "opening blocked on the FIFO";
+    int fd = ::open(File().c_str(), O_WRONLY | O_NONBLOCK);  // lets the blocked open return
+    if (fd >= 0) ::close(fd);
+  }
+  auto store = opening.get();
+  EXPECT_TRUE(store->IsInMemory());
+  EXPECT_TRUE(fs::is_fifo(File()));
+  EXPECT_TRUE(Broken().empty());
+  EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+  EXPECT_TRUE(AnyErrorNames(log, File()));
+  store->SetInt("a", 2);
+  EXPECT_EQ(store->GetInt("a"), 2);
+}
+
+// Runs `body` in a child process, for limits and ids that must not touch the test process; the
+// child's failures fail the test.
+void InChild(const std::function<void()>& body) {
+  std::fflush(nullptr);
+  pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    body();
+    std::fflush(nullptr);
+    ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child process crashed";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "the child process failed";
+}
+
+// Runs `body` as a user whom file permissions bind: root writes a read-only file anyway, so as root it
+// runs in a child process under the ids of "nobody".
+void AsUnprivileged(const std::function<void()>& body) {
+  if (::geteuid() != 0) return body();
+  InChild([&] {
+    constexpr int kNobody = 65534;
+    ASSERT_TRUE(::setgid(kNobody) == 0 && ::setuid(kNobody) == 0) << "cannot drop root";
+    body();
+  });
+}
+
+TEST_F(StoreTest, ReadOnlyFileIsReadAndWritesGoToMemory) {
+  {
+    auto store = PrefStore::Open(dir_);
+    store->SetInt("x", 7);
+    store->SetFloat("Coin", 2.5f);
+  }
+  const std::string bytes = ReadBytes(File());
+  fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  fs::permissions(dir_, fs::perms::all);  // the user's own folder; only the file is read-only
+
+  AsUnprivileged([&] {
+    LogCapture log;
+    auto store = PrefStore::Open(dir_);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->GetInt("x"), 7) << "what was read is kept";
+    EXPECT_EQ(store->GetFloat("Coin"), 2.5f);
+    store->SetInt("x", 42);
+    EXPECT_EQ(store->GetInt("x"), 42) << "a write is never lost within the run";
+    store->DeleteKey("Coin");
+    EXPECT_FALSE(store->HasKey("Coin"));
+    EXPECT_EQ(store->Journal().size(), 2u);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(AnyErrorNames(log, File()));
+  });
+  EXPECT_EQ(ReadBytes(File()), bytes) << "the read-only file is never changed";
+  EXPECT_TRUE(Broken().empty());
+}
+
+TEST_F(StoreTest, WriteFailingLaterMovesTheRunToMemory) {
+  InChild([&] {
+    LogCapture log;
+    auto store = PrefStore::Open(dir_);
+    store->SetInt("x", 7);
+    // From here on no file of this process may grow or be written: the disk is full.
+    ::signal(SIGXFSZ, SIG_IGN);
+    rlimit none{0, 0};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    for (int i = 0; i < 50; ++i) store->SetInt("k" + std::to_string(i), i);
+    EXPECT_TRUE(store->IsInMemory());
+    EXPECT_EQ(store->GetInt("x"), 7) << "what was stored before is kept";
+    for (int i = 0; i < 50; ++i) EXPECT_EQ(store->GetInt("k" + std::to_string(i), -1), i);
+    EXPECT_EQ(store->Journal().size(), 51u);
+    EXPECT_EQ(log.Texts(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(AnyErrorNames(log, File()));
+  });
+  EXPECT_EQ(PrefStore::Open(dir_)->GetInt("x"), 7);
 }
 
 TEST_F(StoreTest, UnusableFolderFallsBackToMemory) {

@@ -81,8 +81,11 @@ TEST_F(GameFlowTest, LoadMapBuildsAFreshLevelAndReplacesTheOldOne) {
   EXPECT_TRUE(GameplayController::Instance()->canControl);
   EXPECT_TRUE(s.hud->canClick);
   EXPECT_EQ(s.turnLabel->Text(), "Turn: [FF4747]0/2");
+  std::vector<int> countsSeen;
+  s.game->onConnectPipe.Subscribe([&] { countsSeen.push_back(s.game->connectCount); });
   s.game->OnConnectPipe();
   EXPECT_EQ(s.turnLabel->Text(), "Turn: [FF4747]1/2");
+  EXPECT_EQ(countsSeen, std::vector<int>{1}) << "raised once the connection is counted";
   world_.Step(1.0f / 60.0f);
   ASSERT_TRUE(first->player) << "the start step collected the figures";
   EXPECT_EQ(first->enemys.size(), 2u);
@@ -99,6 +102,14 @@ TEST_F(GameFlowTest, LoadMapBuildsAFreshLevelAndReplacesTheOldOne) {
   s.game->LoadMap(151);
   EXPECT_TRUE(log.Contains("LoadMap: level 151 is not in the catalogue"));
   EXPECT_TRUE(s.game->currentPlayingMap) << "a level outside the catalogue changes nothing";
+}
+
+TEST(InGameTimeTest, MinutesAndSecondsWithAtLeastTwoDigitsEach) {
+  const struct {
+    int seconds;
+    const char* text;
+  } cases[] = {{0, "00:00"}, {9, "00:09"}, {59, "00:59"}, {60, "01:00"}, {3599, "59:59"}, {6000, "100:00"}};
+  for (const auto& c : cases) EXPECT_EQ(InGameUI::TimeToString(c.seconds), c.text) << c.seconds;
 }
 
 TEST_F(GameFlowTest, CounterShowsOneAtOnceAndRestartsOnReplay) {

@@ -146,8 +146,7 @@ TEST_F(LevelTest, FlowReachesATriggerTankAndItsNestedRun) {
 
   // The pipe's two mouths were joined to each other; the lavie reached both.
   EXPECT_EQ(mouth("Pipe/Down")->GetSprayStatus(), SprayStatus::lavie);
-  // The first computation ran before the trigger tank subscribed; a status change reaches it.
-  GameplayController::Instance()->OnStatusChange.Raise();
+  // The trigger tank subscribed when it woke, so the level's first computation already opened it.
   WaterMouth* m1 = mouth("Trigger/Center1/M1");
   WaterMouth* m2 = mouth("Trigger/Center2/M2");
   EXPECT_TRUE(m1->isImpacted);
@@ -167,10 +166,12 @@ TEST_F(LevelTest, FlowReachesATriggerTankAndItsNestedRun) {
 TEST_F(LevelTest, DisabledLevelStopsListeningToStatusChanges) {
   Map* map = Play(3);
   WaterMouth* exit = map->Owner().Find("Exit")->GetComponent<WaterMouth>();
+  EXPECT_EQ(exit->GetSprayStatus(), SprayStatus::acid);
   scene_.game->ShowMap(false);
   EXPECT_FALSE(map->Owner().IsActiveSelf());
+  exit->ResetListSprayStatus();
   GameplayController::Instance()->OnStatusChange.Raise();
-  EXPECT_EQ(exit->GetSprayStatus(), SprayStatus::none);
+  EXPECT_EQ(exit->GetSprayStatus(), SprayStatus::none) << "no computation while hidden";
   scene_.game->ShowMap(true);
   GameplayController::Instance()->OnStatusChange.Raise();
   EXPECT_EQ(exit->GetSprayStatus(), SprayStatus::acid);

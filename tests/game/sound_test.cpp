@@ -20,6 +20,8 @@
 #include "progress/data_player.h"
 #include "services/sound_and_music_controller.h"
 #include "services/vibration_controller.h"
+#include "ui/in_game_ui.h"
+#include "ui/main_menu_ui.h"
 
 namespace sluice {
 namespace {
@@ -120,6 +122,17 @@ TEST_F(SoundTest, SameClipKeepsTheLoopRunningAnotherRestartsIt) {
   EXPECT_EQ(music_->Plays(), 2);
   EXPECT_EQ(music_->clip, "clip_Music_NhacMenu");
   controller_->PlayMusicMenu();
+  EXPECT_EQ(music_->Plays(), 2);
+}
+
+TEST_F(SoundTest, TheHudAndTheMenuAskForTheirMusic) {
+  auto* hud = world_.CreateObject("HUD")->AddComponent<InGameUI>();
+  auto* menu = world_.CreateObject("Menu")->AddComponent<MainMenuUI>();
+  hud->Show();
+  EXPECT_EQ(music_->clip, "clip_Music_NhacIngame");
+  EXPECT_TRUE(music_->IsPlayingClip());
+  menu->Show();
+  EXPECT_EQ(music_->clip, "clip_Music_NhacMenu");
   EXPECT_EQ(music_->Plays(), 2);
 }
 

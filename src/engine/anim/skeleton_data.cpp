@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/json_value.h"
 #include "engine/log.h"
 
 namespace sluice {
@@ -86,16 +87,7 @@ struct Parser {
     if (error.empty()) error = source + ": " + (pointer.empty() ? "/" : pointer) + ": " + reason;
     return false;
   }
-  static std::string Escape(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-      if (c == '~') out += "~0";
-      else if (c == '/') out += "~1";
-      else out += c;
-    }
-    return out;
-  }
-  static std::string At(const std::string& p, const std::string& key) { return p + "/" + Escape(key); }
+  static std::string At(const std::string& p, const std::string& key) { return p + "/" + JsonPointerToken(key); }
   static std::string At(const std::string& p, size_t i) { return p + "/" + std::to_string(i); }
 
   bool Number(const json& o, const std::string& p, const char* key, float& out, bool required = false) {

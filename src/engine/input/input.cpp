@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include "engine/camera.h"
+#include "engine/input/pointer_script.h"
 
 namespace sluice {
 
@@ -129,8 +130,16 @@ bool Input::HandleEvent(const SDL_Event& e) {
   }
 }
 
-void Input::BeginFrame(World&) {
+Input::Input() = default;
+Input::~Input() = default;
+
+void Input::Play(PointerScript script, double origin) {
+  player_ = std::make_unique<PointerScriptPlayer>(std::move(script), origin);
+}
+
+void Input::BeginFrame(World& world) {
   script_.Advance(*this);
+  if (player_) player_->Advance(*this, world.GetTime().time);
   // A claim lasts through the frame that reads its release; a new press starts unclaimed.
   if (!held_ || pendingDown_) uiClaimed_ = false;
   down_ = pendingDown_;

@@ -1,8 +1,9 @@
 #pragma once
 // Input: the primary pointer, the one the game reads. It is the first finger down on a touch screen,
 // else the left mouse button; while it is held, other fingers and buttons are ignored. The window
-// loop hands SDL events to HandleEvent between frames; the ScriptedPointer (Script()) and the raw
-// feeds (Press, Move, Release) drive the same state without SDL.
+// loop hands SDL events to HandleEvent between frames; the ScriptedPointer (Script()), a timed
+// pointer script (Play(), pointer_script.h) and the raw feeds (Press, Move, Release) drive the same
+// state without SDL.
 //
 // At the start of each frame (BeginFrame) what arrived since the last frame becomes the frame's
 // pointer state: pressed this frame, released this frame (both when a tap came and went between two
@@ -20,6 +21,8 @@
 //
 // Main thread only.
 
+#include <memory>
+
 #include "engine/input/scripted_pointer.h"
 #include "engine/math.h"
 #include "engine/world.h"
@@ -27,6 +30,9 @@
 union SDL_Event;
 
 namespace sluice {
+
+struct PointerScript;
+class PointerScriptPlayer;
 
 // One frame's pointer: pressed this frame, released this frame, held now, position in screen pixels.
 struct PointerState {
@@ -78,6 +84,14 @@ class Input final : public EngineSystem {
   Vec2 PendingPosition() const { return pendingPosition_; }
 
   ScriptedPointer& Script() { return script_; }
+  // Plays a timed pointer script from now on, after the ScriptedPointer's steps each frame; its event
+  // times count from `origin`, a world game time (Time::time) in seconds. Replaces any script playing.
+  void Play(PointerScript script, double origin);
+  // The script playing, or nullptr when none was given; it stays after its last event.
+  const PointerScriptPlayer* Playing() const { return player_.get(); }
+
+  Input();
+  ~Input() override;
 
   void BeginFrame(World& world) override;
 
@@ -92,6 +106,7 @@ class Input final : public EngineSystem {
   Vec2 position_;
   bool uiClaimed_ = false;
   ScriptedPointer script_;
+  std::unique_ptr<PointerScriptPlayer> player_;
 
 };
 

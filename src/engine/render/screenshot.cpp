@@ -2,6 +2,9 @@
 
 #include <stb_image_write.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include "engine/render/renderer.h"
 #include "engine/window.h"
 #include "engine/world.h"
@@ -19,8 +22,9 @@ bool Image::WritePng(const std::string& path, std::string* error) const {
     if (error) *error = "empty image";
     return false;
   }
+  errno = 0;
   if (!stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4)) {
-    if (error) *error = "cannot write " + path;
+    if (error) *error = "cannot write " + path + " (" + (errno ? std::strerror(errno) : "reason unknown") + ")";
     return false;
   }
   return true;
@@ -43,7 +47,12 @@ Renderer* AttachOffscreenRenderer(World& world, int width, int height, std::stri
 Image CaptureFrames(World& world, int frames, float frameSeconds) {
   Image img;
   Renderer* r = world.GetSystem<Renderer>();
-  for (int i = 0; i < std::max(1, frames); ++i) world.Step(frameSeconds);
+  // Each frame waits for the GPU: an offscreen target is never swapped, so without it the GL queue
+  // grows with every frame of a long capture.
+  for (int i = 0; i < std::max(1, frames); ++i) {
+    world.Step(frameSeconds);
+    if (r) r->Finish();
+  }
   if (!r || !r->IsReady()) return img;
   img.width = r->TargetWidth();
   img.height = r->TargetHeight();

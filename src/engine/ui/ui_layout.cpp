@@ -55,15 +55,12 @@ void ApplyOwn(UiNode& n, GameObject& o) {
 
 void Visit(const UiNode& node, const UiVisitor& visit) {
   if (!visit(node)) return;
-  // Children may be added or removed by nothing here, but copy pointers so a visitor that reparents
-  // cannot invalidate the walk.
+  // By index, with no copy of the children: a held pointer hit-tests every frame and this walk
+  // allocates nothing. A visitor that did reparent would make the walk skip or repeat a child, never
+  // read freed memory, since the count is read afresh each step.
   GameObject& o = *node.object;
-  const size_t n = o.ChildCount();
-  if (n == 0) return;
-  std::vector<GameObject*> kids;
-  kids.reserve(n);
-  for (size_t i = 0; i < n; ++i) kids.push_back(o.Child(i));
-  for (GameObject* k : kids) {
+  for (size_t i = 0; i < o.ChildCount(); ++i) {
+    GameObject* k = o.Child(i);
     if (!k->IsActiveSelf() || k->GetComponent<UiRoot>()) continue;
     Visit(LayoutChild(node, *k), visit);
   }

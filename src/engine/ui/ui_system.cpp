@@ -45,8 +45,9 @@ bool TouchRect(const UiNode& n, UiRectF& rect) {
     rect = n.clipped ? n.clip : n.Rect();
     return true;
   }
-  for (auto* w : o.GetComponents<UiWidget>())
-    if (w->IsEnabled() && w->blocksTouches) {
+  // Over the components themselves: a held pointer hit-tests every frame, and this allocates nothing.
+  for (auto& c : o.Components())
+    if (auto* w = dynamic_cast<const UiWidget*>(c.get()); w && w->IsEnabled() && w->blocksTouches) {
       rect = n.Rect();
       return true;
     }
@@ -70,16 +71,23 @@ void UiSystem::Register(TouchHandler* handler) { Add(handlers_, handler); }
 void UiSystem::Unregister(TouchHandler* handler) { Remove(handlers_, handler); }
 
 std::vector<UiRoot*> UiSystem::SortedRoots() const {
-  std::vector<UiRoot*> roots = roots_;
-  std::stable_sort(roots.begin(), roots.end(),
-                   [](const UiRoot* a, const UiRoot* b) { return a->sortingOrder < b->sortingOrder; });
+  std::vector<UiRoot*> roots;
+  SortRoots(roots);
   return roots;
+}
+
+void UiSystem::SortRoots(std::vector<UiRoot*>& out) const {
+  out.assign(roots_.begin(), roots_.end());
+  // Insertion sort: stable like std::stable_sort, without its temporary buffer (a handful of roots).
+  for (size_t i = 1; i < out.size(); ++i)
+    for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j) std::swap(out[j], out[j - 1]);
 }
 
 GameObject* UiSystem::HitTestUi(Vec2 screenPx) const {
   const Vec2 screen = ScreenSize();
   GameObject* hit = nullptr;
-  for (UiRoot* root : SortedRoots()) {
+  SortRoots(sortedRoots_);
+  for (UiRoot* root : sortedRoots_) {
     const Vec2 p = root->ScreenToCanvas(screenPx, screen);
     VisitUi(*root, screen, [&](const UiNode& n) {
       UiRectF r;
@@ -97,9 +105,8 @@ GameObject* UiSystem::HitTestWorld(Vec2 screenPx) const {
   const Vec2 wp = cam->ScreenToWorldPoint({screenPx.x, screenPx.y, 0}).xy();
   GameObject* best = nullptr;
   float bestZ = 0;
-  // Copy: a handler's hit test runs no code, but keep the walk independent of registrations anyway.
-  const std::vector<TouchHandler*> handlers = handlers_;
-  for (TouchHandler* h : handlers) {
+  // A hit test runs no handler code, so the registrations cannot change during the walk.
+  for (TouchHandler* h : handlers_) {
     if (h->Owner().GetComponentInParent<UiRoot>(true)) continue;
     if (!h->ContainsWorldPoint(wp)) continue;
     const float z = h->Owner().Position().z;

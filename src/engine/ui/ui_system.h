@@ -65,6 +65,8 @@ class UiSystem : public EngineSystem {
   void Unregister(TouchHandler* handler);
 
  private:
+  // The active roots by sortingOrder into `out` (its storage is reused).
+  void SortRoots(std::vector<UiRoot*>& out) const;
   GameObject* HitTestUi(Vec2 screenPx) const;
   GameObject* HitTestWorld(Vec2 screenPx) const;
   template <class Fn>
@@ -73,6 +75,7 @@ class UiSystem : public EngineSystem {
   World* world_;
   Vec2 screenSize_;
   std::vector<UiRoot*> roots_;
+  mutable std::vector<UiRoot*> sortedRoots_;  // HitTestUi's scratch, so a hit test allocates nothing
   std::vector<TouchHandler*> handlers_;
 
   Ref<GameObject> pressed_;
