@@ -8,10 +8,9 @@
 //
 // Output: one line. On the first broken invariant "monkey: FAIL level N seed S frame F event K: CHECK:
 // reason" and exit 1; otherwise a summary of events, frames, plugs, unplugs and outcomes and exit 0.
-// Exit 1 too when the level cannot be started (its fault lines go to stderr); exit 2 for a bad command
-// line. docs/monkey.md has the details.
+// Exit 1 too when the level cannot be started (not in the catalogue, or faulty: the fault lines go to
+// stderr); exit 2 for a bad command line. docs/monkey.md has the details.
 
-#include <charconv>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -20,9 +19,9 @@
 #include "app/cmd_monkey_checker.h"
 #include "app/command.h"
 #include "app/level_start.h"
+#include "app/options.h"
 #include "core/game.h"
 #include "core/map.h"
-#include "core/reference_data.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/game_object.h"
@@ -44,8 +43,6 @@ namespace {
 constexpr float kFrameSeconds = 1.0f / 60.0f;
 // Largest event count one run takes (a run of this size takes hours).
 constexpr long long kMaxEvents = 100'000'000;
-// Largest level number there is.
-constexpr int kMaxLevel = 150;
 
 // Share (percent) of aimed points that go anywhere on the screen instead of near a piece.
 constexpr int kAnywherePercent = 15;
@@ -62,14 +59,8 @@ constexpr int kShortIdleMax = 4, kLongIdleMax = 180, kLongIdlePercent = 10;
 struct MonkeyOptions {
   int level = 0;
   long long events = 0;
+  std::vector<std::string> skip;  // names of checks not to run (MonkeyChecker::CheckName)
 };
-
-// Parses a whole number in [lo, hi]; false for anything else.
-bool ParseWhole(const std::string& text, long long lo, long long hi, long long& out) {
-  const char* end = text.data() + text.size();
-  auto [ptr, ec] = std::from_chars(text.data(), end, out);
-  return ec == std::errc() && ptr == end && !text.empty() && out >= lo && out <= hi;
-}
 
 bool Percent(int percent) { return Random::Range(0, 100) < percent; }
 
@@ -190,7 +181,7 @@ int RunMonkey(const MonkeyOptions& options) {
   Log::SetConsoleLevel(LogLevel::Error);
   LogCapture capture;
   std::unique_ptr<PrefStore> store = Common().dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(Common().dataDir);
-  if (Common().seed >= 0) Random::Seed(static_cast<uint64_t>(Common().seed));
+  SeedRandom(Common().seed);
   const unsigned long long seed = Random::SeedValue();
 
   AssetLibrary library(AssetLibrary::DefaultRoot());
@@ -206,28 +197,30 @@ int RunMonkey(const MonkeyOptions& options) {
   };
   if (!scene || !library.LoadScene(scene, &world)) {
     refuse("the game scene did not load");
-    return 1;
+    return kExitFailed;
   }
   Game* game = Game::Instance.Get();
-  if (game && game->referenceData && !game->referenceData->TemplateNameOf(options.level)) {
-    std::fprintf(stderr, "monkey: --level %d is not in the catalogue (levels 1 to %d)\n", options.level,
-                 game->referenceData->LevelCount());
-    return 2;
-  }
   StartedLevel started;
   if (!StartLevelInGameScene(world, {options.level, ""}, "monkey", started)) {
     refuse("level " + std::to_string(options.level) + " did not start");
-    return 1;
+    return kExitFailed;
   }
   const Camera* camera = Camera::Main();
   if (!camera) {
     refuse("the game scene has no main camera");
-    return 1;
+    return kExitFailed;
   }
 
   Input& input = Input::Ensure(world);
   Monkey monkey(input, *camera);
   MonkeyChecker checker;
+  std::string skipped;
+  for (const std::string& name : options.skip) {
+    MonkeyCheck check{};
+    if (!MonkeyChecker::CheckFromName(name, check) || checker.Skipped(check)) continue;
+    checker.Skip(check);
+    skipped += (skipped.empty() ? ", skipped " : " ") + name;
+  }
   const Map* lastMap = nullptr;
   int sightings = 0;  // checks that have seen lastMap
   int loads = 0;
@@ -251,7 +244,7 @@ int RunMonkey(const MonkeyOptions& options) {
   auto fail = [&](const std::string& fault) {
     std::printf("monkey: FAIL level %d seed %llu frame %lld event %lld: %s\n", options.level, seed, frames, event,
                 fault.c_str());
-    return 1;
+    return kExitFailed;
   };
 
   if (std::string fault = check(); !fault.empty()) return fail(fault);
@@ -263,7 +256,7 @@ int RunMonkey(const MonkeyOptions& options) {
       game->LoadMap(options.level);
       if (!game->currentPlayingMap) {
         refuse("level " + std::to_string(options.level) + " did not load again");
-        return 1;
+        return kExitFailed;
       }
     }
     monkey.QueueEvent(LiveMap(*game));
@@ -279,33 +272,22 @@ int RunMonkey(const MonkeyOptions& options) {
   }
   world.Quit();
   std::printf("monkey: level %d seed %llu: %lld events, %lld frames, %d plugs, %d unplugs, %d loads, %d wins, "
-              "%d losses, outcome %s\n",
+              "%d losses, outcome %s%s\n",
               options.level, seed, options.events, frames, checker.plugs(), checker.unplugs(), loads,
-              game->winCount, game->loseCount, outcome.c_str());
-  return 0;
+              game->winCount, game->loseCount, outcome.c_str(), skipped.c_str());
+  return kExitDone;
 }
 
 AppCommand monkey{"monkey", "Throw random pointer events at a level and check its invariants", [](CLI::App& cmd) {
-  auto level = std::make_shared<std::string>();
-  auto events = std::make_shared<std::string>();
-  cmd.add_option("--level", *level, "Catalogued level to play (1 to 150)");
-  cmd.add_option("--events", *events, "Random pointer events to throw (0 to 100000000)");
-  return [level, events] {
-    MonkeyOptions options;
-    long long value = 0;
-    if (!ParseWhole(*level, 1, kMaxLevel, value)) {
-      std::fprintf(stderr, "monkey: --level wants a level number from 1 to %d, got '%s'\n", kMaxLevel, level->c_str());
-      return 2;
-    }
-    options.level = static_cast<int>(value);
-    if (!ParseWhole(*events, 0, kMaxEvents, value)) {
-      std::fprintf(stderr, "monkey: --events wants a whole number from 0 to %lld, got '%s'\n", kMaxEvents,
-                   events->c_str());
-      return 2;
-    }
-    options.events = value;
-    return RunMonkey(options);
-  };
+  auto options = std::make_shared<MonkeyOptions>();
+  cmd.add_option("--level", options->level, "Catalogued level to play")->check(LevelNumber())->required();
+  cmd.add_option("--events", options->events, "Random pointer events to throw")
+      ->check(WholeNumber(0, kMaxEvents))
+      ->required();
+  std::vector<std::string> names;
+  for (int i = 0; i < kMonkeyCheckCount; ++i) names.push_back(MonkeyChecker::CheckName(static_cast<MonkeyCheck>(i)));
+  cmd.add_option("--skip", options->skip, "A check not to run (repeatable)")->check(CLI::IsMember(names));
+  return [options] { return RunMonkey(*options); };
 }};
 
 }  // namespace

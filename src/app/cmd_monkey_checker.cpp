@@ -77,12 +77,32 @@ void MonkeyChecker::CountPlugs(Map& map) {
   lastLinks_ = std::move(links);
 }
 
+const char* MonkeyChecker::CheckName(MonkeyCheck check) {
+  switch (check) {
+    case MonkeyCheck::MouthLink: return "mouth-link";
+    case MonkeyCheck::PipeLimits: return "pipe-limits";
+    case MonkeyCheck::DropletBounds: return "droplet-bounds";
+    case MonkeyCheck::Outcome: return "outcome";
+  }
+  return "";
+}
+
+bool MonkeyChecker::CheckFromName(const std::string& name, MonkeyCheck& check) {
+  for (int i = 0; i < kMonkeyCheckCount; ++i)
+    if (name == CheckName(static_cast<MonkeyCheck>(i))) {
+      check = static_cast<MonkeyCheck>(i);
+      return true;
+    }
+  return false;
+}
+
 std::string MonkeyChecker::Check(Map& map, const Game& game, const Camera* camera, const WaterPool* pool) {
   CountPlugs(map);
-  std::string fault = MouthLinkFault(map);
-  if (fault.empty()) fault = PipeLimitFault(map, game);
-  if (fault.empty() && camera && pool) fault = DropletFault(*camera, *pool);
-  if (fault.empty()) fault = OutcomeFault(game);
+  std::string fault;
+  if (!Skipped(MonkeyCheck::MouthLink)) fault = MouthLinkFault(map);
+  if (fault.empty() && !Skipped(MonkeyCheck::PipeLimits)) fault = PipeLimitFault(map, game);
+  if (fault.empty() && !Skipped(MonkeyCheck::DropletBounds) && camera && pool) fault = DropletFault(*camera, *pool);
+  if (fault.empty() && !Skipped(MonkeyCheck::Outcome)) fault = OutcomeFault(game);
   return fault;
 }
 

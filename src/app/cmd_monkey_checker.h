@@ -13,6 +13,8 @@
 //   "droplet bounds": no active droplet lies outside the camera's view grown by kBoundsMargin;
 //   "outcome": Game's winCount + loseCount grew by at most one since the level was loaded.
 //
+// Any check can be skipped by its name (MonkeyCheck, CheckName), to look past a known fault.
+//
 // The checker also counts the player's plugs and unplugs, as pipe-end connections that appear or go
 // between two checks. Main thread only; it keeps pointers to the level's mouths only between
 // BeginLevel and the next BeginLevel, so call BeginLevel for every new level load before Check.
@@ -31,6 +33,10 @@ class Map;
 class WaterMouth;
 class WaterPool;
 
+// The checks, in the order Check runs them.
+enum class MonkeyCheck { MouthLink, PipeLimits, DropletBounds, Outcome };
+constexpr int kMonkeyCheckCount = 4;
+
 class MonkeyChecker {
  public:
   // Slack (world units, degrees) allowed on the pipe limits for float rounding.
@@ -43,7 +49,16 @@ class MonkeyChecker {
   // counted as plugs) and the game's outcome counts.
   void BeginLevel(Map& map, const Game& game);
 
-  // All checks on `map` after a frame; empty when every invariant holds, else the first fault line.
+  // The check's name on the command line ("mouth-link", "pipe-limits", "droplet-bounds", "outcome").
+  static const char* CheckName(MonkeyCheck check);
+  // The check of that name; false for any other text.
+  static bool CheckFromName(const std::string& name, MonkeyCheck& check);
+  // Check no longer runs `check`.
+  void Skip(MonkeyCheck check) { skipped_ |= 1u << static_cast<unsigned>(check); }
+  bool Skipped(MonkeyCheck check) const { return (skipped_ >> static_cast<unsigned>(check)) & 1u; }
+
+  // The checks not skipped on `map` after a frame; empty when every invariant holds, else the first
+  // fault line.
   // `camera` gives the bounds (no droplet check without one); `pool` the droplets (none: no check).
   std::string Check(Map& map, const Game& game, const Camera* camera, const WaterPool* pool);
 
@@ -69,6 +84,7 @@ class MonkeyChecker {
   int outcomesAtLoad_ = 0;
   int plugs_ = 0;
   int unplugs_ = 0;
+  unsigned skipped_ = 0;  // bit i: MonkeyCheck i is skipped
 };
 
 }  // namespace sluice
