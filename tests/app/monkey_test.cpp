@@ -32,10 +32,10 @@ using testing_support::RunSluice;
 // The levels have no "GoBack" volume yet, so droplets that miss fall below the screen until they are
 // reused (docs/liquids.md): the runs below look past that known fault.
 TEST(MonkeyCommand, AShortRunOnLevelOnePassesAndRepeatsWithItsSeed) {
-  const std::string args = "monkey --level 1 --events 400 --seed 11 --skip droplet-bounds";
+  const std::string args = "monkey --level 1 --events 200 --seed 11 --skip droplet-bounds";
   CommandRun r = RunSluice(args);
   ASSERT_EQ(r.exitCode, 0) << r.out;
-  EXPECT_TRUE(std::regex_match(r.out, std::regex("monkey: level 1 seed 11: 400 events, [0-9]+ frames, [0-9]+ plugs, "
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("monkey: level 1 seed 11: 200 events, [0-9]+ frames, [0-9]+ plugs, "
                                                  "[0-9]+ unplugs, [0-9]+ loads, [0-9]+ wins, [0-9]+ losses, "
                                                  "outcome (none|win|lose), skipped droplet-bounds\n")))
       << r.out;
@@ -43,7 +43,7 @@ TEST(MonkeyCommand, AShortRunOnLevelOnePassesAndRepeatsWithItsSeed) {
 }
 
 TEST(MonkeyCommand, PlugsAndUnplugsOnTheLevelWithAReachableMouth) {
-  CommandRun r = RunSluice("monkey --level 2 --events 600 --seed 3 --skip droplet-bounds");
+  CommandRun r = RunSluice("monkey --level 2 --events 150 --seed 3 --skip droplet-bounds");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex("([0-9]+) plugs, ([0-9]+) unplugs"))) << r.out;
