@@ -112,6 +112,10 @@ AppCommand solve{"solve", "Search a level for the shortest winning plan", [](CLI
       std::fputs("solve: --level or --template is required\n", stderr);
       return kExitUsage;
     }
+    if (!Common().dataDir.empty()) {
+      std::fputs("solve: --data-dir is not used: every trial keeps the preference store in memory\n", stderr);
+      return kExitUsage;
+    }
     ParseScreenSize(*size, options->width, options->height);
     if (Common().seed) options->seed = *Common().seed;
     const SolveResult result = Solve(*options);

@@ -190,6 +190,7 @@ TEST(SolveCommand, BadOptionsExitTwo) {
       {"solve --level 1 --positions -3", "--positions"},
       {"solve --level 1 --trial-seconds 1e9", "--trial-seconds"},
       {"solve --level 1 --jobs 0", "--jobs"},
+      {"solve --level 1 --data-dir /tmp", "--data-dir is not used"},
   };
   for (const Case& c : cases) {
     CommandRun r = RunSluice(c.args, true);
