@@ -74,7 +74,9 @@ std::vector<SolverMove> PossibleMoves(const SolverSnapshot& s, double start) {
   std::vector<SolverMove> moves;
   for (size_t pi = 0; pi < s.pipes.size(); ++pi) {
     const PipeState& pipe = s.pipes[pi];
-    const bool headIn = pipe.ends[0].plugged >= 0, tailIn = pipe.ends[1].plugged >= 0;
+    // A trial reports plugs by index into its own mouth list; one outside it counts as no plug.
+    auto in = [&](const EndState& e) { return e.plugged >= 0 && static_cast<size_t>(e.plugged) < s.mouths.size(); };
+    const bool headIn = in(pipe.ends[0]), tailIn = in(pipe.ends[1]);
     if (headIn && tailIn) {
       // A locked pipe: a tap on either grabbable end unplugs it.
       for (int e = 0; e < 2; ++e) {
