@@ -54,10 +54,7 @@ class ScratchLevel {
   Map* map() const { return map_; }
 
  private:
-  struct ConsoleOff {
-    ConsoleOff() { Log::SetConsoleEnabled(false); }
-    ~ConsoleOff() { Log::SetConsoleEnabled(true); }
-  } console_;
+  Log::ConsoleMute console_;
   LogCapture quiet_;
   World world_;
   Map* map_ = nullptr;

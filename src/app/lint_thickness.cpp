@@ -239,10 +239,7 @@ class ThicknessCheck {
     // The prefabs this document uses are measured first, each in a world of its own, so that no
     // world is made while this one is being built.
     if (doc) ForEachPrefab(*doc, [&](const std::string& name) { Named(name); });
-    struct ConsoleOff {
-      ConsoleOff() { Log::SetConsoleEnabled(false); }
-      ~ConsoleOff() { Log::SetConsoleEnabled(true); }
-    } console;
+    Log::ConsoleMute console;
     LogCapture quiet;  // building logs nothing lint should print
     World world;
     TemplateBuild build(tmpl, world, nullptr);  // never activated: no handler runs

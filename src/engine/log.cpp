@@ -55,9 +55,11 @@ void SetConsoleLevel(LogLevel level) {
   State().consoleLevel = level;
 }
 
-void SetConsoleEnabled(bool enabled) {
+bool SetConsoleEnabled(bool enabled) {
   std::lock_guard lock(State().mutex);
+  const bool was = State().consoleEnabled;
   State().consoleEnabled = enabled;
+  return was;
 }
 
 }  // namespace Log

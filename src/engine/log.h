@@ -23,7 +23,21 @@ void Write(LogLevel level, std::string_view text);
 // Lines below this level are not printed to the console (they still reach captures). Default: Info.
 void SetConsoleLevel(LogLevel level);
 // Turns console output off entirely (captures still see every line); used by `sim`, whose stdout is JSON.
-void SetConsoleEnabled(bool enabled);
+// Returns whether it was on.
+bool SetConsoleEnabled(bool enabled);
+
+// Turns console output off while it lives and then restores what it found, so a quiet scratch build
+// inside a run whose console is already off leaves it off.
+class ConsoleMute {
+ public:
+  ConsoleMute() : was_(SetConsoleEnabled(false)) {}
+  ~ConsoleMute() { SetConsoleEnabled(was_); }
+  ConsoleMute(const ConsoleMute&) = delete;
+  ConsoleMute& operator=(const ConsoleMute&) = delete;
+
+ private:
+  bool was_;
+};
 }  // namespace Log
 
 // Records every line written while it lives. Captures nest: each live capture sees every line.

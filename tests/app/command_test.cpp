@@ -67,6 +67,14 @@ TEST(SimCommand, RunsASceneHeadlessAndReportsJson) {
   EXPECT_EQ(again.out, r.out);
 }
 
+// The level is checked as lint checks it before it is played, in a scratch world that keeps quiet:
+// the console stays off for the whole run, so the output (stderr merged) is the report and nothing else.
+TEST(SimCommand, ALevelRunPrintsOnlyItsReport) {
+  CommandRun r = RunSluice("sim --level 1 --frames 5 --seed 1", /*mergeStderr=*/true);
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  EXPECT_TRUE(JsonValue::Parse(r.out)) << r.out;
+}
+
 TEST(SimCommand, ABadSceneIsReportedNotRun) {
   CommandRun r = RunSluice("sim " + Assets() + "--scene scenes/Bad --frames 10");
   EXPECT_EQ(r.exitCode, 1);
