@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <iterator>
 #include <memory>
 
 #include "alloc_counter.h"
@@ -80,23 +81,18 @@ void BM_SprayingFrame(benchmark::State& state) {
   scene.world.Step(kFrame);
   Map* map = Game::Instance->currentPlayingMap.Get();
   map->isEndGame = true;  // the figures take every hit, but the level is never decided and torn down
-  GameObject& root = map->Owner();
-  const struct {
-    const char* mouth;
-    SprayStatus kind;
-  } open[] = {{"ElasticPipe1/Head", SprayStatus::lavie},
-              {"FixedPipe2/Down", SprayStatus::acid},
-              {"FixedPipe3/Up", SprayStatus::pruple},
-              {"FixedPipe1/Up", SprayStatus::poison}};
-  for (const auto& o : open) {
-    GameObject* obj = root.Find(o.mouth);
-    WaterMouth* m = obj ? obj->GetComponent<WaterMouth>() : nullptr;
-    if (!m) {
-      state.SkipWithError("level 3 lacks a mouth the benchmark opens");
-      return;
-    }
+  // Four open mouths, one per liquid tag: the first four of the level that have a spray direction.
+  const SprayStatus kinds[] = {SprayStatus::lavie, SprayStatus::acid, SprayStatus::pruple, SprayStatus::poison};
+  size_t opened = 0;
+  for (const Ref<WaterMouth>& ref : map->waterMouths) {
+    WaterMouth* m = ref.Get();
+    if (!m || !m->sprayDirection || opened == std::size(kinds)) continue;
     m->connectingMouth = nullptr;
-    m->sprayStatusS = {o.kind};
+    m->sprayStatusS = {kinds[opened++]};
+  }
+  if (opened < std::size(kinds)) {
+    state.SkipWithError("level 3 has fewer than four mouths that can spray");
+    return;
   }
   for (int i = 0; i < 60 * 60; ++i) scene.world.Step(kFrame);
 

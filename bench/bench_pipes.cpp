@@ -44,6 +44,9 @@ struct DragScene {
     Game::Instance->LoadMap(level);
     world.Step(kFrame);
     map = Game::Instance->currentPlayingMap.Get();
+    // The sweeping stream may reach a figure: figures ignore hits, so the level is never decided and
+    // never destroyed under the benchmark.
+    map->isEndGame = true;
     pipe = map->moveablePipes[0].Get();
     controller = GameplayController::Instance();
     camera = controller->mainCamera.Get();

@@ -43,6 +43,7 @@ sluice_guard_library(SQLite sqlite3.h sqlite3.h sqlite3ext.h)
 sluice_guard_library(spdlog spdlog/spdlog.h spdlog fmt)
 sluice_guard_library(GL GLES3/gl3.h GLES GLES2 GLES3 EGL KHR)
 sluice_guard_library(ImGui imgui/imgui.h imgui)
+sluice_guard_library(curl curl/curl.h curl)
 
 # sluice_engine_private_headers(TARGET [ALLOW NAME...]): TARGET cannot include the guarded libraries
 # except those named after ALLOW (a test or benchmark that exercises one library directly).

@@ -22,10 +22,13 @@
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "ui/game_ui.h"
 
 namespace sluice {
 
 namespace {
+
+constexpr float kShotFrameSeconds = 1.0f / 60.0f;
 
 struct ShotOptions {
   std::string scene;  // empty: "demo", or scenes/GamePlay for a level
@@ -85,7 +88,15 @@ int RunShot(ShotOptions o) {
     if (!StartLevelInGameScene(world, o.level, "shot", started)) return kExitFailed;  // the log says why
   }
   if (!o.input.empty()) Input::Ensure(world).Play(std::move(input.script), world.GetTime().time);
-  Image img = CaptureFrames(world, o.frames);
+  // Every frame but the last waits for the GPU as CaptureFrames does. Before the last one the
+  // screens' fades are finished: a shot of a level's first frames would otherwise catch the HUD just
+  // starting to fade in, and look broken.
+  for (int i = 1; i < o.frames; ++i) {
+    world.Step(kShotFrameSeconds);
+    if (Renderer* r = world.GetSystem<Renderer>()) r->Finish();
+  }
+  for (GameUI* screen : world.FindObjectsOfType<GameUI>()) screen->FinishFade();
+  Image img = CaptureFrames(world, 1, kShotFrameSeconds);
   if (!img.WritePng(o.out, &error)) {
     std::fprintf(stderr, "shot: %s\n", error.c_str());
     return kExitFailed;

@@ -146,6 +146,9 @@ void Map::CheckListVer2() {
 void Map::OnStatusChange() { SetStatusForAllMouth(); }
 
 void Map::SprayAllMouth() {
+  // A level destroyed during this frame (two seconds after its outcome) is gone at the frame's end,
+  // after the pool took every droplet back: a droplet sprayed now would outlive it.
+  if (Owner().IsDestroyRequested()) return;
   for (size_t i = 0; i < waterMouths.size(); ++i)
     if (WaterMouth* mouth = waterMouths[i].Get()) mouth->Spray();
 }

@@ -40,6 +40,7 @@ GiotNuoc* WaterPool::SpawnFromPool(const std::string& tag, Vec3 position, float 
     d.SetActive(true);
     d.SetPosition(position);
     d.SetRotationZ(rotationZ);
+    ++queue.spawned;
     return drop;
   }
   return nullptr;

@@ -37,6 +37,7 @@ class WaterPool : public Knamespace::Singleton<WaterPool> {
   struct Queue {
     std::vector<Ref<GiotNuoc>> droplets;
     size_t next = 0;
+    long long spawned = 0;  // droplets handed out by SpawnFromPool since the queue was built
   };
 
   std::vector<Pool> pools;

@@ -29,6 +29,13 @@ void GameUI::Show() {
   }
 }
 
+void GameUI::FinishFade() {
+  TweenAlpha* fade = ta.Get();
+  if (!fade || !fade->IsPlaying()) return;
+  fade->Sample(fade->IsForward() ? 1.0f : 0.0f);
+  fade->Stop();
+}
+
 void GameUI::Hide() {
   canClick = false;
   float wait = kFadeSeconds;

@@ -38,6 +38,10 @@ class GameUI : public Component {
   // canClick = false; fades out, and switches the panel's object off after the fade's duration.
   void Hide();
   Sequence IeDelayHide(float seconds);
+  // Jumps a running fade to its end and stops it (the panel stands as it will once the fade is
+  // done; a hiding screen still switches its panel off when its delay runs out). Nothing when no
+  // fade runs.
+  void FinishFade();
 
   MainMenuUI* mainMenuUI();
   InGameUI* inGameUI();

@@ -43,7 +43,7 @@ TEST(MonkeyCommand, AShortRunOnLevelOnePassesAndRepeatsWithItsSeed) {
 }
 
 TEST(MonkeyCommand, PlugsAndUnplugsOnTheLevelWithAReachableMouth) {
-  CommandRun r = RunSluice("monkey --level 2 --events 150 --seed 3 --skip droplet-bounds");
+  CommandRun r = RunSluice("monkey --level 2 --events 150 --seed 5");
   ASSERT_EQ(r.exitCode, 0) << r.out;
   std::smatch m;
   ASSERT_TRUE(std::regex_search(r.out, m, std::regex("([0-9]+) plugs, ([0-9]+) unplugs"))) << r.out;
@@ -138,13 +138,13 @@ TEST_F(MonkeyChecks, APlugMustBeMutual) {
 
 TEST_F(MonkeyChecks, BuildJoinsOfTouchingFixedMouthsAreOneWayButKept) {
   Map& map = Load(3);
-  ASSERT_EQ(Check(map), "") << "the tank's mouth and the pipe above it are joined at build";
-  auto* upper = Mouth<ImMoveAbleMouth>(map, "FixedPipe1/Down");
+  ASSERT_EQ(Check(map), "") << "the tank's outlet and the pipe below it are joined at build";
+  auto* upper = Mouth<ImMoveAbleMouth>(map, "FixedPipe1/Up");
   ASSERT_NE(upper->connectingMouth.Get(), nullptr);
 
   Ref<WaterMouth> joined = upper->connectingMouth;
   upper->connectingMouth = nullptr;
-  EXPECT_EQ(Check(map).rfind("mouth link: FixedPipe1/Down lost its build join to ", 0), 0u);
+  EXPECT_EQ(Check(map).rfind("mouth link: FixedPipe1/Up lost its build join to ", 0), 0u);
   upper->connectingMouth = joined;
 
   auto* lower = Mouth<ImMoveAbleMouth>(map, "FixedPipe2/Up");

@@ -85,7 +85,7 @@ TEST_F(PointerOptions, ABadScriptFailsTheRunAndSaysWhere) {
 // seed gives the same report.
 TEST_F(PointerOptions, ALevelRunReportsItsPiecesAndReplaysExactly) {
   const std::string script = Write("drag.json", R"({"input": [
-      {"t": 0.1, "down": [-4, 2.625]}, {"t": 0.6, "move": [3, 1.375]}, {"t": 0.7, "up": [3, 1.375]},
+      {"t": 0.1, "down": [-2.5, 2.625]}, {"t": 0.6, "move": [-5, 1]}, {"t": 0.7, "up": [-5, 1]},
       {"t": 0.8, "down": {"px": [540, 1500]}}, {"t": 0.8, "up": {"px": [540, 1500]}}]})");
   const std::string args = "sim --level 1 --seconds 1.5 --seed 11 --input '" + script + "'";
   CommandRun r = RunSluice(args);
@@ -101,9 +101,9 @@ TEST_F(PointerOptions, ALevelRunReportsItsPiecesAndReplaysExactly) {
     if (m.Find("path")->AsString() == "FixedPipe2/Up") up = &m;
   ASSERT_NE(up, nullptr) << r.out;
   EXPECT_EQ(up->Find("kind")->AsString(), "ImMoveAbleMouth");
-  EXPECT_EQ(up->Find("position")->Dump(), "[3.0,1.375]");
+  EXPECT_EQ(up->Find("position")->Dump(), "[-0.3,2.675]");
   EXPECT_EQ(up->Find("right")->Dump(), "[0.0,1.0]");
-  EXPECT_EQ(mouths.At(0).Find("kind")->AsString(), "WaterMouth");
+  EXPECT_EQ(mouths.At(0).Find("kind")->AsString(), "ImMoveAbleMouth");  // the tank outlet
   EXPECT_EQ(mouths.At(0).Find("spray")->AsString(), "poison");
 
   ASSERT_EQ(report["pipes"].Size(), 1u);

@@ -382,6 +382,7 @@ constexpr Expect kExpected[] = {
     {ClipId::CollectStar, "clip_UI_CollectStar", 0.4, 2.0},
     {ClipId::Lose, "clip_UI_Lose", 1.0, 3.5},
     {ClipId::Win, "clip_UI_Win", 1.2, 3.5},
+    {ClipId::TakeDamage, "clip_TakeDamage", 0.1, 0.5},
 };
 
 // Every clip at the default rate, made once for all the tests that only look at them.

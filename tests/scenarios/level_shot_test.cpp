@@ -20,7 +20,9 @@
 #include "engine/random.h"
 #include "engine/render/screenshot.h"
 #include "engine/store.h"
+#include "engine/ui/tweens.h"
 #include "engine/world.h"
+#include "ui/in_game_ui.h"
 
 namespace sluice {
 namespace {
@@ -75,23 +77,55 @@ TEST_F(LevelShot, BackdropShowsAroundThePieces) {
 }
 
 TEST_F(LevelShot, PiecesAreDrawnWhereTheLevelPutsThem) {
-  // FixedPipe2 stands at (3, 0): its steel body, darker and bluer than the wall, fills its 1.25-unit
-  // width; just beside it the wall shows again.
-  Color pipe = image_.At(Px(3.4f), Py(0));
-  Color wall = image_.At(Px(4.6f), Py(-2.5f));
+  // FixedPipe2 stands at (-0.3, 1.3): its steel body, darker and bluer than the wall, fills its
+  // 1.25-unit width; beside it the wall shows again.
+  Color pipe = image_.At(Px(0.1f), Py(1.3f));
+  Color wall = image_.At(Px(2.6f), Py(-2.5f));
   EXPECT_LT(Lightness(pipe), Lightness(wall) - 0.08f) << "pipe " << Show(pipe) << " wall " << Show(wall);
   EXPECT_GT(pipe.b, pipe.r) << Show(pipe);
 
-  // The player's blue shirt at (-4, -8.6) and the enemy's black mask above its neck at (3, -8.6),
+  // The player's blue shirt at (-5.5, -8.6) and the enemy's black mask above its neck at (-0.3, -8.6),
   // sampled at its middle: the idle animation moves the head a little.
-  Color shirt = image_.At(Px(-4.25f), Py(-8.75f));
+  Color shirt = image_.At(Px(-5.75f), Py(-8.75f));
   EXPECT_GT(shirt.b, shirt.r + 0.3f) << "shirt " << Show(shirt);
-  Color mask = image_.At(Px(3.0f), Py(-8.6f + 0.8f));
+  Color mask = image_.At(Px(-0.3f), Py(-8.6f + 0.8f));
   EXPECT_LT(Lightness(mask), 0.3f) << "mask " << Show(mask);
 
   // The platform under the player: steel, below the figure's feet at y = -9.8.
-  Color platform = image_.At(Px(-4.0f), Py(-10.3f));
+  Color platform = image_.At(Px(-5.5f), Py(-10.3f));
   EXPECT_LT(Lightness(platform), 0.75f) << "platform " << Show(platform);
+}
+
+// A level's HUD fades in when the level loads; a shot finishes the fade of every screen before its
+// picture, so that a shot of the first frames shows the HUD whole, and a hiding screen gone.
+TEST(LevelShotFade, FinishFadeJumpsARunningFadeToItsEnd) {
+  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
+  store->MakeCurrent();
+  AssetLibrary library;
+  library.MakeCurrent();
+  World world;
+  ASSERT_NE(library.LoadScene("scenes/GamePlay", &world), nullptr);
+  PhysicsWorld::Ensure(world);
+  world.Step(kFrame);
+  Game::Instance->LoadMap(1);
+  world.Step(kFrame);
+  InGameUI* hud = Game::Instance->inGameUI.Get();
+  ASSERT_TRUE(hud && hud->ta);
+  TweenAlpha& fade = *hud->ta;
+  ASSERT_TRUE(fade.IsPlaying());
+  EXPECT_LT(fade.Value(), 0.5f) << "one frame into its half-second fade";
+  hud->FinishFade();
+  EXPECT_FALSE(fade.IsPlaying());
+  EXPECT_FLOAT_EQ(fade.Value(), 1.0f);
+  world.Step(kFrame);
+  EXPECT_FLOAT_EQ(fade.Value(), 1.0f) << "a finished fade stays where it ended";
+
+  hud->Hide();
+  world.Step(kFrame);
+  hud->FinishFade();
+  EXPECT_FLOAT_EQ(fade.Value(), 0.0f) << "a hiding screen's fade ends transparent";
+  hud->FinishFade();  // nothing runs: nothing changes
+  EXPECT_FLOAT_EQ(fade.Value(), 0.0f);
 }
 
 // `sluice shot --level` starts the level the way `sluice sim --level` does and writes a PNG; a level

@@ -94,15 +94,20 @@ TEST_F(LevelSpine, LevelTwoStartsWithThePipePluggedAtBothEnds) {
   EXPECT_EQ(pipe->dauOng->connectingMouth.Get(), target);
   Vec3 seat = target->connectPosition->Position();
   EXPECT_NEAR(Vec3::Distance(pipe->dauOng->Owner().Position(), seat), 0, 1e-4f);
-  EXPECT_EQ(Mouth(map, "FixedPipeB/Down")->GetSprayStatus(), SprayStatus::lavie);
+  EXPECT_EQ(Mouth(map, "FixedPipeB/Down")->GetSprayStatus(), SprayStatus::poison);
+  EXPECT_EQ(Mouth(map, "FixedPipeD/Down")->GetSprayStatus(), SprayStatus::none);
   EXPECT_EQ(Mouth(map, "FixedPipeC/Down")->GetSprayStatus(), SprayStatus::acid);
   EXPECT_EQ(Game::Instance->connectCount, 0) << "initial connections are not the player's";
 }
 
-TEST_F(LevelSpine, LevelThreeOpensItsTriggerTank) {
+TEST_F(LevelSpine, LevelThreeOpensItsTriggerTankOnceThePipeFeedsTheCurve) {
   Map* map = Load(3);
   WaterMouth* upper = Mouth(map, "TriggerTank/Center1/Mouth1");
-  EXPECT_EQ(upper->connectingMouth.Get(), Mouth(map, "FixedPipe1/Down")) << "touching fixed mouths are joined";
+  EXPECT_EQ(upper->connectingMouth.Get(), Mouth(map, "FixedPipe3/Right")) << "touching fixed mouths are joined";
+  EXPECT_FALSE(upper->isImpacted) << "the curve is fed by nothing yet";
+  EXPECT_EQ(Mouth(map, "FixedPipe2/Down")->GetSprayStatus(), SprayStatus::none);
+  MoveablePipe* pipe = map->moveablePipes[0].Get();
+  pipe->dauOng->Connect(map->Owner().Find("FixedPipe3/Down")->GetComponent<ImMoveAbleMouth>());
   GameplayController::Instance()->OnStatusChange.Raise();
   EXPECT_TRUE(upper->isImpacted);
   EXPECT_TRUE(Mouth(map, "TriggerTank/Center2/Mouth2")->isTriggerOn);

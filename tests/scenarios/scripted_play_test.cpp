@@ -22,8 +22,8 @@ using testing_support::CommandRun;
 using testing_support::RunSluice;
 
 TEST(ScriptedPlay, Level2PipeUnpluggedAndPluggedBack) {
-  // Level 2: the head sits at (-1, 3.225) in FixedPipeB/Up, the tail in FixedPipeA/Down under the
-  // lavie tank; FixedPipeB/Down is fed through the pipe.
+  // Level 2: the head sits at (-6, 3.025) in FixedPipeB/Up, the tail in FixedPipeA/Down under the
+  // poison tank; FixedPipeB/Down is fed through the pipe.
   struct Case {
     const char* name;
     const char* script;
@@ -34,17 +34,17 @@ TEST(ScriptedPlay, Level2PipeUnpluggedAndPluggedBack) {
     const char* fixedPipeB;  // the liquid at FixedPipeB/Down after the run
   };
   const Case cases[] = {
-      {"no touch", R"({"input": []})", "ca_hai_connect", "FixedPipeB/Up", 0, 0, "lavie"},
+      {"no touch", R"({"input": []})", "ca_hai_connect", "FixedPipeB/Up", 0, 0, "poison"},
       {"a tap unplugs and does not plug back",
-       R"({"input": [{"t": 0.2, "down": [-1, 3.225]}, {"t": 0.2, "up": [-1, 3.225]}]})", "duoi_ong_connect",
+       R"({"input": [{"t": 0.2, "down": [-6, 3.025]}, {"t": 0.2, "up": [-6, 3.025]}]})", "duoi_ong_connect",
        nullptr, 1, 0, "none"},
       {"dragged away and let go in the open",
-       R"({"input": [{"t": 0.2, "down": [-1, 3.225]}, {"t": 0.6, "move": [-2.5, 3]}, {"t": 0.7, "up": [-2.5, 3]}]})",
+       R"({"input": [{"t": 0.2, "down": [-6, 3.025]}, {"t": 0.6, "move": [-3.5, 2]}, {"t": 0.7, "up": [-3.5, 2]}]})",
        "duoi_ong_connect", nullptr, 1, 0, "none"},
       {"dragged away and back in",
-       R"({"input": [{"t": 0.2, "down": [-1, 3.225]}, {"t": 0.6, "move": [-2.5, 3.5]},
-                     {"t": 1.0, "move": [-1, 3.225]}, {"t": 1.1, "up": [-1, 3.225]}]})",
-       "ca_hai_connect", "FixedPipeB/Up", 2, 1, "lavie"},
+       R"({"input": [{"t": 0.2, "down": [-6, 3.025]}, {"t": 0.6, "move": [-4, 2]},
+                     {"t": 1.0, "move": [-6, 3.025]}, {"t": 1.1, "up": [-6, 3.025]}]})",
+       "ca_hai_connect", "FixedPipeB/Up", 2, 1, "poison"},
   };
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() / ("sluice_scripted_play_" + std::to_string(::getpid()) + ".json");
@@ -77,7 +77,7 @@ TEST(ScriptedPlay, Level2PipeUnpluggedAndPluggedBack) {
     std::map<std::string, std::string> spray;
     for (const JsonValue& m : report["mouths"].Items()) spray[m.Find("path")->AsString()] = m.Find("spray")->AsString();
     EXPECT_EQ(spray["FixedPipeB/Down"], c.fixedPipeB) << c.name;
-    EXPECT_EQ(spray["ElasticPipe1/Head"], "lavie") << c.name << ": the pipe carries the tank's liquid either way";
+    EXPECT_EQ(spray["ElasticPipe1/Head"], "poison") << c.name << ": the pipe carries the tank's liquid either way";
     EXPECT_EQ(spray["FixedPipeC/Down"], "acid") << c.name << ": the acid side is untouched";
   }
   std::filesystem::remove(file);

@@ -25,6 +25,7 @@ constexpr std::array<ClipInfo, kAllClips.size()> kInfo = {{
     {"clip_UI_CollectStar", false, 1, -3.0f},
     {"clip_UI_Lose", false, 1, -6.0f},
     {"clip_UI_Win", false, 1, -3.0f},
+    {"clip_TakeDamage", false, 1, -6.0f},
 }};
 
 // Renders `seconds` of a voice given as a function of time since its start.
@@ -439,6 +440,19 @@ Samples TouchGlass(float fs) {
   return out;
 }
 
+// A short wet splat: a low thump that drops in pitch under a band of noise.
+Samples TakeDamage(float fs) {
+  Samples out(FramesFor(0.25, fs), 0.0f);
+  Oscillator thump(Wave::Sine, fs);
+  for (size_t i = 0; i < out.size(); ++i) {
+    float t = float(i) / fs;
+    out[i] += 0.8f * thump.Next(Glide(t, 260, 90, 0.06f)) * Percussive(t, 0.002f, 0.05f);
+  }
+  Noise noise(0x5A1A7);
+  AddNoiseBurst(out, 0, 0.5f, 0.001f, 0.025f, Biquad::BandPass(900, 1.2f, fs), noise, fs);
+  return out;
+}
+
 Samples GlassBreak(float fs) {
   Samples out(FramesFor(1.4, fs), 0.0f);
   Noise noise(0x61A55);
@@ -596,6 +610,7 @@ Pcm MakeClip(ClipId id, int sampleRate) {
     case ClipId::CollectStar: return FinishOneShot(CollectStar(fs), peak, fs);
     case ClipId::Lose: return FinishOneShot(Lose(fs), peak, fs);
     case ClipId::Win: return FinishOneShot(Win(fs), peak, fs);
+    case ClipId::TakeDamage: return FinishOneShot(TakeDamage(fs), peak, fs);
   }
   return Pcm{{}, 1, sampleRate};
 }

@@ -28,12 +28,13 @@ enum class ClipId {
   CollectStar,  // a mission star ticks in
   Lose,         // end of level, lost
   Win,          // end of level, won
+  TakeDamage,   // a figure is hit by acid, poison or purple: a wet splat
 };
 
-inline constexpr std::array<ClipId, 11> kAllClips = {
+inline constexpr std::array<ClipId, 12> kAllClips = {
     ClipId::Connect,    ClipId::Disconnect, ClipId::GlassBreak,  ClipId::TouchGlass,
     ClipId::MusicIngame, ClipId::MusicMenu, ClipId::Button,      ClipId::CollectCoin,
-    ClipId::CollectStar, ClipId::Lose,      ClipId::Win,
+    ClipId::CollectStar, ClipId::Lose,      ClipId::Win,         ClipId::TakeDamage,
 };
 
 struct ClipInfo {
