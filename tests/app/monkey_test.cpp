@@ -29,15 +29,13 @@ namespace {
 using testing_support::CommandRun;
 using testing_support::RunSluice;
 
-// The levels have no "GoBack" volume yet, so droplets that miss fall below the screen until they are
-// reused (docs/liquids.md): the runs below look past that known fault.
 TEST(MonkeyCommand, AShortRunOnLevelOnePassesAndRepeatsWithItsSeed) {
-  const std::string args = "monkey --level 1 --events 200 --seed 11 --skip droplet-bounds";
+  const std::string args = "monkey --level 1 --events 200 --seed 11";
   CommandRun r = RunSluice(args);
   ASSERT_EQ(r.exitCode, 0) << r.out;
   EXPECT_TRUE(std::regex_match(r.out, std::regex("monkey: level 1 seed 11: 200 events, [0-9]+ frames, [0-9]+ plugs, "
                                                  "[0-9]+ unplugs, [0-9]+ loads, [0-9]+ wins, [0-9]+ losses, "
-                                                 "outcome (none|win|lose), skipped droplet-bounds\n")))
+                                                 "outcome (none|win|lose)\n")))
       << r.out;
   EXPECT_EQ(RunSluice(args).out, r.out);
 }
