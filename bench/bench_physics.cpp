@@ -90,10 +90,10 @@ namespace {
 constexpr float kHalfWidth = 7.875f, kHalfHeight = 14;  // the container's inside
 constexpr float kWall = 1.2f;  // static geometry at least this thick (docs/physics.md)
 // A droplet: radius (world units), mass (kg), linear drag (per second).
-struct DropletSpec {
+struct DropletTraits {
   float radius, mass, drag;
 };
-constexpr DropletSpec kBenchDroplet{0.1f, 1, 0.5f};
+constexpr DropletTraits kBenchDroplet{0.1f, 1, 0.5f};
 constexpr const char* kGameDropletPrefab = "prefabs/droplets/Lavie";
 constexpr float kSpraySpeed = 8;
 constexpr float kJitter = 0.3f;
@@ -214,8 +214,8 @@ struct EngineScene {
   long long meetings = 0, escapes = 0;
   Jitter jitter;
 
-  // With `prefab` every droplet is an instance of it; otherwise an object made here with `spec`.
-  EngineScene(int n, const DropletSpec& spec, const char* prefab = nullptr) : target(n) {
+  // With `prefab` every droplet is an instance of it; otherwise an object made here with `traits`.
+  EngineScene(int n, const DropletTraits& traits, const char* prefab = nullptr) : target(n) {
     physics = &PhysicsWorld::Ensure(world);  // the game's settings, from assets/config/physics.json
     const int lavie = PhysicsLayers::IndexOf("Lavie"), character = PhysicsLayers::IndexOf("Character");
     auto box = [&](const BoxShape& b, const char* name) {
@@ -254,9 +254,9 @@ struct EngineScene {
       if (!prefab) {
         d->SetLayer(lavie);
         auto* rb = d->AddComponent<Rigidbody>();
-        rb->SetDrag(spec.drag);
-        rb->SetMass(spec.mass);
-        d->AddComponent<CircleCollider>()->SetRadius(spec.radius);
+        rb->SetDrag(traits.drag);
+        rb->SetMass(traits.mass);
+        d->AddComponent<CircleCollider>()->SetRadius(traits.radius);
       }
       auto* bd = d->AddComponent<BenchDroplet>();
       bd->alive = &alive;
@@ -319,7 +319,7 @@ struct RawScene final : b2ContactListener {
 
   b2Vec2 V(Vec2 v) const { return {v.x * set.scale, v.y * set.scale}; }
 
-  RawScene(int n, RawSettings s, const DropletSpec& spec) : set(s), w(b2Vec2(0, -9.81f * s.scale)), target(n) {
+  RawScene(int n, RawSettings s, const DropletTraits& traits) : set(s), w(b2Vec2(0, -9.81f * s.scale)), target(n) {
     w.SetContactListener(this);
     w.SetContinuousPhysics(s.continuous);
     auto body = [&](Vec2 at, float degrees) {
@@ -380,14 +380,14 @@ struct RawScene final : b2ContactListener {
     for (int i = 0; i < n; ++i) {
       b2BodyDef bd;
       bd.type = b2_dynamicBody;
-      bd.linearDamping = spec.drag;
+      bd.linearDamping = traits.drag;
       bd.enabled = false;
       b2Body* b = w.CreateBody(&bd);
       b2CircleShape c;
-      c.m_radius = spec.radius * s.scale;
+      c.m_radius = traits.radius * s.scale;
       b2FixtureDef fd;
       fd.shape = &c;
-      fd.density = spec.mass / (b2_pi * c.m_radius * c.m_radius);  // the engine's Rigidbody mass
+      fd.density = traits.mass / (b2_pi * c.m_radius * c.m_radius);  // the engine's Rigidbody mass
       fd.friction = 0.6f;
       fd.userData.pointer = kDroplet;
       b->CreateFixture(&fd);
@@ -484,23 +484,23 @@ void BM_DefaultBox2dDroplets(benchmark::State& state) {
 
 // The game's droplet as its prefab makes it: the collider's radius at the object's scale, the body's
 // mass and drag.
-DropletSpec GameDroplet() {
-  static const DropletSpec spec = [] {
+DropletTraits GameDroplet() {
+  static const DropletTraits traits = [] {
     World scratch;
     GameObject* d = Assets::Instantiate(kGameDropletPrefab, scratch.CreateObject("scratch"));
     if (!d) std::abort();
     const Vec3 scale = d->LossyScale();
     const auto* rb = d->GetComponent<Rigidbody>();
-    return DropletSpec{d->GetComponent<CircleCollider>()->Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)),
-                       rb->Mass(), rb->Drag()};
+    return DropletTraits{d->GetComponent<CircleCollider>()->Radius() * std::max(std::fabs(scale.x), std::fabs(scale.y)),
+                         rb->Mass(), rb->Drag()};
   }();
-  return spec;
+  return traits;
 }
 
 void BM_EngineGameDroplets(benchmark::State& state) {
-  const DropletSpec spec = GameDroplet();
-  EngineScene scene(static_cast<int>(state.range(0)), spec, kGameDropletPrefab);
-  state.counters["radius"] = spec.radius;
+  const DropletTraits traits = GameDroplet();
+  EngineScene scene(static_cast<int>(state.range(0)), traits, kGameDropletPrefab);
+  state.counters["radius"] = traits.radius;
   Measure(state, scene);
 }
 

@@ -600,10 +600,10 @@ bool TemplateBuild::ApplyFields(size_t budget) {
   for (; applied_ < created_ && budget > 0; --budget, ++applied_) {
     GameObject* obj = objects_[applied_].Get();
     if (!obj) continue;
-    const auto& specs = order[applied_].node->components;
-    for (size_t i = 0; i < specs.size() && i < obj->Components().size(); ++i) {
-      void* self = specs[i].type->self(obj->Components()[i].get());
-      for (const FieldValue& f : specs[i].fields) ApplyValue(f.field->type, f.field->address(self), f.value, &objects_);
+    const auto& authored = order[applied_].node->components;
+    for (size_t i = 0; i < authored.size() && i < obj->Components().size(); ++i) {
+      void* self = authored[i].type->self(obj->Components()[i].get());
+      for (const FieldValue& f : authored[i].fields) ApplyValue(f.field->type, f.field->address(self), f.value, &objects_);
     }
   }
   if (applied_ < order.size()) return false;
@@ -612,9 +612,9 @@ bool TemplateBuild::ApplyFields(size_t budget) {
     for (size_t k = 0; k < objects_.size(); ++k) {
       GameObject* obj = objects_[k].Get();
       if (!obj) continue;
-      const auto& specs = order[k].node->components;
-      for (size_t i = 0; i < specs.size() && i < obj->Components().size(); ++i)
-        if (specs[i].type->fields->afterLoad) specs[i].type->fields->afterLoad(specs[i].type->self(obj->Components()[i].get()));
+      const auto& authored = order[k].node->components;
+      for (size_t i = 0; i < authored.size() && i < obj->Components().size(); ++i)
+        if (authored[i].type->fields->afterLoad) authored[i].type->fields->afterLoad(authored[i].type->self(obj->Components()[i].get()));
     }
   }
   return true;
