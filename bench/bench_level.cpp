@@ -18,25 +18,14 @@
 #include "engine/store.h"
 #include "engine/world.h"
 #include "alloc_counter.h"
+#include "game_scene.h"
 
 namespace sluice {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
-struct GameScene {
-  GameScene() {
-    Log::SetConsoleEnabled(false);
-    store->MakeCurrent();
-    library.MakeCurrent();
-    library.LoadScene("scenes/GamePlay", &world);
-    PhysicsWorld::Ensure(world);
-    world.Step(kFrame);
-  }
-  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-  AssetLibrary library;
-  World world;
-};
+using bench::GameScene;
 
 void BM_LoadLevel(benchmark::State& state) {
   GameScene scene;

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "alloc_counter.h"
+#include "game_scene.h"
 #include "core/game.h"
 #include "core/map.h"
 #include "core/reference_data.h"
@@ -33,7 +34,7 @@ namespace sluice {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 // Times each physics step of a frame: its FixedUpdate is the last of the step's handlers (the
 // component is made last), and a sequence resumed after the step and its reports reads the clock.
@@ -53,19 +54,7 @@ class PhysicsTimer : public Component {
   Clock::time_point start_;
 };
 
-struct GameScene {
-  GameScene() {
-    Log::SetConsoleEnabled(false);
-    store->MakeCurrent();
-    library.MakeCurrent();
-    library.LoadScene("scenes/GamePlay", &world);
-    PhysicsWorld::Ensure(world);
-    world.Step(kFrame);
-  }
-  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-  AssetLibrary library;
-  World world;
-};
+using bench::GameScene;
 
 int ActiveDroplets() {
   int n = 0;

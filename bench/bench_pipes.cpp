@@ -25,22 +25,17 @@
 #include "pipes/gameplay_controller.h"
 #include "pipes/moveable_pipe.h"
 #include "alloc_counter.h"
+#include "game_scene.h"
 
 namespace sluice {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using bench::kFrame;
 
 // The game scene with `level` loaded and, when `hold`, its elastic pipe's head held by the finger
 // (a head plugged in is unplugged by the press, as a player's would be).
-struct DragScene {
+struct DragScene : bench::GameScene {
   explicit DragScene(bool hold = true, int level = 1) {
-    Log::SetConsoleEnabled(false);
-    store->MakeCurrent();
-    library.MakeCurrent();
-    library.LoadScene("scenes/GamePlay", &world);
-    PhysicsWorld::Ensure(world);
-    world.Step(kFrame);
     Game::Instance->LoadMap(level);
     world.Step(kFrame);
     map = Game::Instance->currentPlayingMap.Get();
@@ -61,9 +56,6 @@ struct DragScene {
     float a = static_cast<float>(i % 240) / 240.0f * 2 * 3.1415927f;
     return ToScreen(anchor + Vec3{std::sin(a) * 1.5f, -2.0f + 0.3f * std::cos(a), 0});
   }
-  std::unique_ptr<PrefStore> store = PrefStore::InMemory();
-  AssetLibrary library;
-  World world;
   Map* map = nullptr;
   MoveablePipe* pipe = nullptr;
   GameplayController* controller = nullptr;
