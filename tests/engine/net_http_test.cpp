@@ -15,6 +15,7 @@
 #include "engine/net/web_image.h"
 #include "engine/render/screenshot.h"
 #include "engine/world.h"
+#include "support/png_bytes.h"
 #include "support/http_test_server.h"
 
 namespace sluice::net {
@@ -149,20 +150,7 @@ TEST(ConfigValues, AFileThatIsNotRegularIsRefusedAndAMissingOneIsQuiet) {
   EXPECT_NE(faults[0].find("not a regular file"), std::string::npos);
 }
 
-std::string PngBytes(int w, int h) {
-  Image image;
-  image.width = w;
-  image.height = h;
-  image.rgba.assign(static_cast<size_t>(w) * h * 4, 0);
-  for (size_t i = 0; i < image.rgba.size(); i += 4) image.rgba[i] = 200, image.rgba[i + 3] = 255;
-  const auto file = std::filesystem::temp_directory_path() / ("sluice_web_image_" + std::to_string(::getpid()) + ".png");
-  EXPECT_TRUE(image.WritePng(file.string()));
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(file);
-  return bytes.str();
-}
+std::string PngBytes(int w, int h) { return testing_support::PngBytes(w, h, 200, 0, 0, 255); }
 
 TEST(WebImage, DecodesWithinLimitsAndRefusesBeforeDecodingAHugeOne) {
   std::string error;

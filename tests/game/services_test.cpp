@@ -21,6 +21,7 @@
 #include "engine/store.h"
 #include "engine/ui/ui_system.h"
 #include "engine/world.h"
+#include "support/png_bytes.h"
 #include "support/http_test_server.h"
 #include "services/ads_manager.h"
 #include "services/analytics_manager.h"
@@ -41,19 +42,7 @@ using testing_http::TestHttpServer;
 constexpr float kFrame = 1.0f / 60.0f;
 constexpr float kCountdown = 2;
 
-std::string PngBytes(int w, int h) {
-  Image image;
-  image.width = w;
-  image.height = h;
-  image.rgba.assign(static_cast<size_t>(w) * h * 4, 255);
-  const auto file = std::filesystem::temp_directory_path() / ("sluice_services_" + std::to_string(::getpid()) + ".png");
-  EXPECT_TRUE(image.WritePng(file.string()));
-  std::ifstream in(file, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  std::filesystem::remove(file);
-  return bytes.str();
-}
+std::string PngBytes(int w, int h) { return testing_support::PngBytes(w, h); }
 
 // A gateway with the local ad network (no load delay) and a remote configuration link of the test's
 // choosing (none by default).
