@@ -4,9 +4,14 @@
 #include "engine/ui/panel.h"
 #include "engine/ui/tweens.h"
 #include "engine/world.h"
+#include "services/sound_and_music_controller.h"
 #include "ui/end_game_ui.h"
+#include "ui/hint_ui.h"
 #include "ui/in_game_ui.h"
 #include "ui/main_menu_ui.h"
+#include "ui/select_level_ui.h"
+#include "ui/setting_ui.h"
+#include "ui/shop_ui.h"
 
 namespace sluice {
 
@@ -55,15 +60,24 @@ Sequence GameUI::IeDelayHide(float seconds) {
   if (Panel* p = panel.Get()) p->Owner().SetActive(false);
 }
 
-MainMenuUI* GameUI::mainMenuUI() {
-  if (!_mainMenuUI) _mainMenuUI = GetWorld().FindObjectOfType<MainMenuUI>();
-  return _mainMenuUI.Get();
+void GameUI::PlaySound_Click() {
+  if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) sound->PlayClick();
 }
 
-InGameUI* GameUI::inGameUI() {
-  if (!_inGameUI) _inGameUI = GetWorld().FindObjectOfType<InGameUI>();
-  return _inGameUI.Get();
+namespace {
+template <class S>
+S* LazyLookup(World& world, Ref<S>& cache) {
+  if (!cache) cache = world.FindObjectOfType<S>();
+  return cache.Get();
 }
+}  // namespace
+
+MainMenuUI* GameUI::mainMenuUI() { return LazyLookup(GetWorld(), _mainMenuUI); }
+ShopUI* GameUI::shopUI() { return LazyLookup(GetWorld(), _shopUI); }
+SettingUI* GameUI::settingUI() { return LazyLookup(GetWorld(), _settingUI); }
+SelectLevelUI* GameUI::selectLevelUI() { return LazyLookup(GetWorld(), _selectLevelUI); }
+InGameUI* GameUI::inGameUI() { return LazyLookup(GetWorld(), _inGameUI); }
+HintUI* GameUI::hintUI() { return LazyLookup(GetWorld(), _hintUI); }
 
 EndGameUI* GameUI::endGameUI() {
   if (!_endGameUI)

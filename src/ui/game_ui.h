@@ -14,9 +14,13 @@
 namespace sluice {
 
 class EndGameUI;
+class HintUI;
 class InGameUI;
 class MainMenuUI;
 class Panel;
+class SelectLevelUI;
+class SettingUI;
+class ShopUI;
 class TweenAlpha;
 
 class GameUI : public Component {
@@ -38,13 +42,22 @@ class GameUI : public Component {
   // canClick = false; fades out, and switches the panel's object off after the fade's duration.
   void Hide();
   Sequence IeDelayHide(float seconds);
+  // The click sound of every screen button (through the sound controller; nothing without one).
+  void PlaySound_Click();
+  // The back key (Escape, the phone's back button) reached this screen as the topmost one shown:
+  // true when the screen went back one step, false when it has nothing to go back to.
+  virtual bool OnBack() { return false; }
   // Jumps a running fade to its end and stops it (the panel stands as it will once the fade is
   // done; a hiding screen still switches its panel off when its delay runs out). Nothing when no
   // fade runs.
   void FinishFade();
 
   MainMenuUI* mainMenuUI();
+  ShopUI* shopUI();
+  SettingUI* settingUI();
+  SelectLevelUI* selectLevelUI();
   InGameUI* inGameUI();
+  HintUI* hintUI();
   // The last end screen of type A among those on active objects (none of type B is ever chosen).
   EndGameUI* endGameUI();
 
@@ -55,7 +68,11 @@ class GameUI : public Component {
 
  private:
   Ref<MainMenuUI> _mainMenuUI;
+  Ref<ShopUI> _shopUI;
+  Ref<SettingUI> _settingUI;
+  Ref<SelectLevelUI> _selectLevelUI;
   Ref<InGameUI> _inGameUI;
+  Ref<HintUI> _hintUI;
   Ref<EndGameUI> _endGameUI;
 };
 
