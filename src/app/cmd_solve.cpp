@@ -67,6 +67,7 @@ JsonValue SolveReport(const SolveOptions& options, const SolveResult& result) {
   r["winTime"] = result.solved ? JsonValue(Seconds(result.win.outcomeTime)) : JsonValue();
   r["verified"] = result.verified;
   r["positions"] = result.positions;
+  r["losses"] = result.losses;
   r["depth"] = result.depthReached;
   r["exhausted"] = result.exhausted;
   r["wallSeconds"] = Seconds(result.wallSeconds);

@@ -138,6 +138,7 @@ SolveResult Solve(const SolveOptions& options) {
     return finish();
   }
   result.loaded = true;
+  if (start.outcome == "lose") ++result.losses;
   if (start.outcome == "win") {
     result.solved = true;
     result.win = start;
@@ -201,6 +202,7 @@ SolveResult Solve(const SolveOptions& options) {
             result.errors.push_back(std::move(e));
         continue;
       }
+      if (t.reached && (t.lostEarly || t.outcome == "lose")) ++result.losses;
       if (!t.reached || t.lostEarly) continue;
       if (t.outcome == "win") {
         // Breadth first: the first winner of the shallowest depth, in move order.

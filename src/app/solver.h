@@ -146,6 +146,7 @@ struct SolveResult {
   std::vector<SolverMove> moves;
   TrialResult win;         // the winning trial
   int positions = 0;       // trials run
+  int losses = 0;          // trials whose level was lost (a stream reached the player's figure)
   int depthReached = 0;
   bool exhausted = false;  // every reachable position within the depth was examined
   double wallSeconds = 0;

@@ -73,8 +73,9 @@ TEST(SolveCommand, OnePlugIsTheShortestPlanAndItsScriptWinsInSim) {
   EXPECT_TRUE(report["verified"].AsBool());
   ExpectMoves(report, {{"plug", "ElasticPipe1/Head", "FixedPipe2/Up"}});
   EXPECT_EQ(report["connections"].AsInt(), 1);
-  // The start and the one plug: nothing else is examined before the win.
+  // The start and the one plug: nothing else is examined before the win, and nothing lost.
   EXPECT_EQ(report["positions"].AsInt(), 2);
+  EXPECT_EQ(report["losses"].AsInt(), 0);
 
   // The hint record poses the pipe as it sits plugged in: the head on FixedPipe2/Up's connect
   // position, pointing down into it; the tail on FixedPipe1/Down's, pointing up.
@@ -152,6 +153,8 @@ TEST(SolveCommand, TriggerTankMakesThePlugOrderMatter) {
   ExpectMoves(report, {{"plug", "PipeQ/Head", "FixedPipe4/Up"}, {"plug", "PipeP/Head", "FixedPipe3/Up"}});
   EXPECT_EQ(report["connections"].AsInt(), 2);
   EXPECT_EQ(report["hints"].Size(), 2u);
+  // PipeP plugged first, tried at depth 1, is one of the plays that lose the level.
+  EXPECT_GE(report["losses"].AsInt(), 1);
 
   JsonValue sim = Replay(report, "trigger_order.json", report["winTime"].AsNumber() + 0.5);
   EXPECT_EQ(sim["outcome"].AsString(), "win") << sim.Dump(2);
