@@ -31,6 +31,7 @@
 #include "engine/document.h"
 #include "engine/json_value.h"
 #include "hints/hint_parameter.h"
+#include "pipes/moveable_pipe.h"
 
 namespace sluice {
 namespace {
@@ -75,6 +76,32 @@ std::optional<JsonValue> ReadJson(const fs::path& file) {
   std::ostringstream text;
   text << in.rdbuf();
   return JsonValue::Parse(text.str());
+}
+
+// The template of a level, when it loads and has a Map at its root.
+std::shared_ptr<const Template> LevelTemplate(AssetLibrary& library, const std::string& name) {
+  std::vector<std::string> ignored;  // a bad document is reported by its own validation
+  std::shared_ptr<const Template> tmpl = library.LoadTemplate(name, ignored);
+  if (!tmpl || tmpl->IsScene() || tmpl->Roots().empty()) return nullptr;
+  for (const ComponentSpec& c : tmpl->Roots()[0].components)
+    if (c.type && c.type->name == Map::kTypeName) return tmpl;
+  return nullptr;
+}
+
+// The elastic pipes of a level as its start step collects them: MoveablePipes on active objects.
+int ElasticPipes(const Template& tmpl) {
+  const auto& order = tmpl.Order();
+  std::vector<bool> active(order.size());
+  int pipes = 0;
+  for (size_t i = 0; i < order.size(); ++i) {
+    const int parent = order[i].parent;
+    // The root counts as active: the level is made active when it is loaded.
+    active[i] = parent < 0 || (order[i].node->active && active[static_cast<size_t>(parent)]);
+    if (!active[i]) continue;
+    for (const ComponentSpec& c : order[i].node->components)
+      if (c.type && c.type->name == MoveablePipe::kTypeName) ++pipes;
+  }
+  return pipes;
 }
 
 // ---- layouts ----
@@ -183,7 +210,8 @@ void CheckCatalogue(AssetLibrary& library, const std::string& name, std::vector<
     const std::string leaf = p.filename().string();
     if (!std::regex_match(leaf, kLevelFile)) continue;
     const std::string entry = "levels/" + leaf.substr(0, leaf.size() - 5);
-    if (!levelOf.count(entry))
+    // A document that is no level template is reported as such by the level checks.
+    if (!levelOf.count(entry) && LevelTemplate(library, entry))
       faults.push_back(FaultLine(entry + ".json", "", "level document is not in the catalogue " + file));
   }
 }
@@ -224,20 +252,6 @@ void CheckMissionSet(AssetLibrary& library, const std::string& name, std::vector
 
 // ---- hint records ----
 
-// The number of elastic pipes a level stores (its Map's moveablePipes), or -1 when it does not load.
-int StoredPipes(AssetLibrary& library, const std::string& templateName) {
-  std::vector<std::string> ignored;
-  std::shared_ptr<const Template> tmpl = library.LoadTemplate(templateName, ignored);
-  if (!tmpl || tmpl->IsScene() || tmpl->Roots().empty()) return -1;
-  for (const ComponentSpec& c : tmpl->Roots()[0].components) {
-    if (!c.type || c.type->name != Map::kTypeName) continue;
-    for (const FieldValue& f : c.fields)
-      if (f.field && f.field->name == "moveablePipes") return static_cast<int>(f.value.items.size());
-    return 0;
-  }
-  return -1;
-}
-
 bool InView(Vec3 p) { return std::fabs(p.x) <= kViewHalfWidth && std::fabs(p.y) <= kViewHalfHeight; }
 
 void CheckHints(AssetLibrary& library, const std::string& name, std::vector<std::string>& faults) {
@@ -275,8 +289,10 @@ void CheckHints(AssetLibrary& library, const std::string& name, std::vector<std:
                           " (levels 1 to " + std::to_string(catalogue->LevelCount()) + ")");
       continue;
     }
-    const int pipes = StoredPipes(library, *entry);
-    if (pipes >= 0 && static_cast<size_t>(pipes) != poses.size())
+    std::shared_ptr<const Template> tmpl = LevelTemplate(library, *entry);
+    if (!tmpl) continue;  // the catalogue's own check reports it
+    const int pipes = ElasticPipes(*tmpl);
+    if (static_cast<size_t>(pipes) != poses.size())
       fault("/param", "level " + std::to_string(h.mapId) + " has " + std::to_string(pipes) +
                           " elastic pipe" + (pipes == 1 ? "" : "s") + ", the record " + std::to_string(poses.size()) +
                           " pose" + (poses.size() == 1 ? "" : "s"));
