@@ -122,7 +122,7 @@ TEST(SolveAll, WritesWhatEachPlanGivesAndLeavesAnUnwonLevelAlone) {
   EXPECT_FALSE(fs::exists(root.Path() / "plans/004.json"));
 
   const std::string doc = Read(root.Path() / "levels.md");
-  EXPECT_NE(doc.find("| 1 | poison | 1 | 1 | 2 | 3.07 |"), std::string::npos) << doc;
+  EXPECT_NE(doc.find("| 1 | poison | 1 | 1 | 2 | 3.07 | 40, 2 |"), std::string::npos) << doc;
   EXPECT_NE(doc.find("| 4 | no stored plan |"), std::string::npos) << doc;
   EXPECT_NE(doc.find("| trigger tank | 3 | 1 |"), std::string::npos) << doc;
   EXPECT_EQ(doc.find("old"), std::string::npos) << doc;
