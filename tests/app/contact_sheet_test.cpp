@@ -1,0 +1,88 @@
+// scripts/contact-sheet on a copy of the repository's assets: one cell per catalogued level and one
+// for the tutorial level when it exists, laid out in the columns asked for; a shot that fails is
+// named and fails the run.
+
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "support/temp_root.h"
+
+namespace sluice {
+namespace {
+
+namespace fs = std::filesystem;
+
+using testing_support::TempRoot;
+
+const fs::path kRepo = fs::path(SLUICE_TEST_DIR).parent_path();
+// The script's layout: a number strip above each shot and a gap around every cell.
+constexpr int kLabelHeight = 16;
+constexpr int kGap = 4;
+
+struct ScriptRun {
+  int exitCode = -1;
+  std::string out;
+};
+
+ScriptRun Sheet(const std::string& args) {
+  const std::string cmd = "SLUICE_BIN='" + std::string(SLUICE_BINARY) + "' '" +
+                          (kRepo / "scripts/contact-sheet").string() + "' " + args + " 2>&1";
+  ScriptRun r;
+  FILE* p = ::popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int status = ::pclose(p);
+  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Width and height from a PNG's header, or {0, 0}.
+std::pair<uint32_t, uint32_t> PngSize(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  unsigned char head[24] = {};
+  in.read(reinterpret_cast<char*>(head), sizeof head);
+  if (!in || head[1] != 'P' || head[2] != 'N' || head[3] != 'G') return {0, 0};
+  auto be = [&](int at) {
+    return static_cast<uint32_t>(head[at]) << 24 | static_cast<uint32_t>(head[at + 1]) << 16 |
+           static_cast<uint32_t>(head[at + 2]) << 8 | head[at + 3];
+  };
+  return {be(16), be(20)};
+}
+
+TEST(ContactSheet, OneCellPerLevelAndTheTutorialInTheColumnsAsked) {
+  TempRoot root;
+  fs::copy(kRepo / "assets", root.Path() / "assets", fs::copy_options::recursive);
+  const std::string common = "--size 36x64 --frames 2 --jobs 4 --assets '" + (root.Path() / "assets").string() + "' ";
+  const fs::path out = root.Path() / "sheet.png";
+
+  // Three levels in two columns: two rows.
+  ScriptRun levels = Sheet(common + "--columns 2 '" + out.string() + "'");
+  ASSERT_EQ(levels.exitCode, 0) << levels.out;
+  EXPECT_EQ(PngSize(out), std::make_pair(uint32_t{2 * (36 + kGap) + kGap}, uint32_t{2 * (64 + kLabelHeight + kGap) + kGap}));
+
+  // The tutorial is a fourth cell (any level document serves here).
+  fs::copy_file(root.Path() / "assets/levels/Map_001.json", root.Path() / "assets/levels/Tutorial.json");
+  ScriptRun withTutorial = Sheet(common + "--columns 4 '" + out.string() + "'");
+  ASSERT_EQ(withTutorial.exitCode, 0) << withTutorial.out;
+  EXPECT_NE(withTutorial.out.find("4 shots (3 levels, the tutorial)"), std::string::npos) << withTutorial.out;
+  EXPECT_EQ(PngSize(out), std::make_pair(uint32_t{4 * (36 + kGap) + kGap}, uint32_t{64 + kLabelHeight + 2 * kGap}));
+
+  // A shot that fails leaves its cell grey, is named, and fails the run.
+  std::ofstream(root.Path() / "assets/levels/Tutorial.json") << "{not json";
+  ScriptRun broken = Sheet(common + "--columns 4 '" + out.string() + "'");
+  EXPECT_EQ(broken.exitCode, 1) << broken.out;
+  EXPECT_NE(broken.out.find("contact-sheet: no shot of T: "), std::string::npos) << broken.out;
+  EXPECT_EQ(PngSize(out).first, uint32_t{4 * (36 + kGap) + kGap});
+}
+
+}  // namespace
+}  // namespace sluice
