@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <optional>
@@ -45,7 +46,7 @@ constexpr const char* kGameCatalogue = "data/ReferenceData";
 // Half the view at the reference 9:16 screen: every screen shows at least this much.
 constexpr float kViewHalfHeight = CameraController::kReferenceSize;
 constexpr float kViewHalfWidth = CameraController::kReferenceSize / CameraController::kReferenceAspect;
-// Layout positions and angles are compared at this many places.
+// Layouts compare positions, angles and scales rounded to 1 / kLayoutPlaces (of a unit, a degree).
 constexpr double kLayoutPlaces = 1e3;
 
 const Mission_Type kMissionOrder[InGameMissionController::kMissionCount] = {Mission_Type::victory, Mission_Type::time,
@@ -54,7 +55,7 @@ const char* const kMissionNames[] = {"victory", "time", "turn", "acid_leakage"};
 
 std::string MissionName(Mission_Type t) {
   const int i = static_cast<int>(t);
-  return i >= 0 && i < 4 ? kMissionNames[i] : std::to_string(i);
+  return i >= 0 && i < static_cast<int>(std::size(kMissionNames)) ? kMissionNames[i] : std::to_string(i);
 }
 
 std::string Text(double v) {
