@@ -241,6 +241,19 @@ TEST_P(EndDuringHintTest, AHintOpenedAfterTheDecidingDeathStillEndsTheLevelOnce)
 INSTANTIATE_TEST_SUITE_P(Outcomes, EndDuringHintTest, ::testing::Values(true, false),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Win" : "Loss"; });
 
+// The level may end in the very frame the view was asked for: its copy must not be made afterwards,
+// and the HUD must end up switched back.
+TEST_F(HintTest, AViewClosedInTheFrameItOpenedLeavesNothingBehind) {
+  Map* live = Play();
+  hud_->ClickHint_UseHint();
+  scene_.game->Win();
+  Run(0.5);
+  EXPECT_EQ(HintCopies(), 0);
+  EXPECT_TRUE(live->Owner().IsActiveSelf());
+  EXPECT_TRUE(HudWidgetsOn());
+  EXPECT_FALSE(CloseButtonOn());
+}
+
 TEST_F(HintTest, ALevelReplacedDuringItsEndDelayIsNotDecided) {
   Map* live = Play();
   live->enemys[0]->Die();
