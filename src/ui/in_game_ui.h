@@ -54,7 +54,7 @@ class InGameUI : public GameUI {
   // hidenObjectWhenHint on or off, nothing else (the tutorial's).
   void ShowButton(bool isShow);
 
-  // ---- button handlers (each does nothing while canClick is false) ----
+  // ---- button handlers: the Click ones do nothing while canClick is false ----
   // Restarts the level.
   void ClickReplay();
   // The settings screen with home, level selection and replay; the level keeps running.

@@ -276,5 +276,41 @@ TEST(HudDocumentTest, TheSceneHudTakesItsButtonsAndOpensTheHintViewFromTheScreen
   EXPECT_TRUE(hud->btn_CloseHint->IsActiveSelf());
 }
 
+// The HUD's widgets stay whole on screen and clear of each other on portrait phones of 9:16 to 9:21
+// and on a 3:4 tablet.
+TEST(HudDocumentTest, TheLayoutFitsEveryPortraitShape) {
+  World world;
+  AssetLibrary library;
+  library.MakeCurrent();
+  GameObject* root = world.CreateObject("UI");
+  root->AddComponent<UiRoot>();
+  GameObject* hudObject = library.Instantiate("prefabs/ui/InGame", root);
+  ASSERT_NE(hudObject, nullptr);
+  GameObject* panel = hudObject->Find("Panel");
+  panel->SetActive(true);
+  const char* widgets[] = {"Plaque", "btn_Pause", "btn_Replay", "Hint/HintCount", "Hint/btn_UseHint", "btn_CloseHint"};
+  for (Vec2 screen : {Vec2{1080, 1920}, Vec2{1080, 2400}, Vec2{1080, 2520}, Vec2{1536, 2048}}) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(screen.x)) + "x" + std::to_string(static_cast<int>(screen.y)));
+    std::vector<UiRectF> rects;
+    for (const char* path : widgets) {
+      GameObject* o = panel->Find(path);
+      ASSERT_NE(o, nullptr) << path;
+      const UiRoot* canvas = nullptr;
+      UiRectF r = LayoutOf(*o, screen, &canvas).Rect();
+      ASSERT_NE(canvas, nullptr);
+      const Vec2 half = canvas->CanvasSizeFor(screen) * 0.5f;
+      EXPECT_GE(r.x, -half.x) << path;
+      EXPECT_LE(r.x + r.w, half.x) << path;
+      EXPECT_GE(r.y, -half.y) << path;
+      EXPECT_LE(r.y + r.h, half.y) << path;
+      for (size_t i = 0; i < rects.size(); ++i) {
+        UiRectF overlap = rects[i].Intersect(r);
+        EXPECT_TRUE(overlap.w <= 0 || overlap.h <= 0) << path << " overlaps " << widgets[i];
+      }
+      rects.push_back(r);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace sluice
