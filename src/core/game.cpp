@@ -13,6 +13,7 @@
 #include "engine/game_object.h"
 #include "engine/log.h"
 #include "engine/world.h"
+#include "hints/hint_controller.h"
 #include "liquid/water_pool.h"
 #include "pipes/gameplay_controller.h"
 #include "progress/data_player.h"
@@ -204,6 +205,7 @@ Sequence Game::IeCountTime() {
 }
 
 void Game::Win() {
+  CloseHintView();
   ++winCount;
   InGameUI* hud = inGameUI.Get();
   if (hud) hud->canClick = false;
@@ -234,6 +236,7 @@ Sequence Game::IeWin() {
 }
 
 void Game::Lose() {
+  CloseHintView();
   ++loseCount;
   if (InGameUI* hud = inGameUI.Get()) hud->canClick = false;
   if (countTimeHandle) StopSequence(countTimeHandle);
@@ -246,6 +249,34 @@ Sequence Game::IeLose() {
   DestroyMap();
   if (InGameUI* hud = inGameUI.Get()) hud->Hide();
   if (EndGameUI* end = uiController ? uiController->endGameUI() : nullptr) end->Show(false);
+}
+
+void Game::StartEndGameDelay(Map& map, bool isPlayerWin) { StartSequence(IeDelayCallEndGame(&map, isPlayerWin)); }
+
+Sequence Game::IeDelayCallEndGame(Ref<Map> map, bool isPlayerWin) {
+  co_await Wait::Seconds(Map::kEndGameDelay);
+  if (Map* live = map.Get()) live->EndGame(isPlayerWin);
+}
+
+void Game::LoadHint() {
+  ShowMap(false);
+  DisableAllLiquid();
+  if (HintController* hints = HintController::Instance.Get()) hints->ShowHint();
+  if (GameplayController* input = GameplayController::Instance()) input->canControl = false;
+}
+
+void Game::HideHint() {
+  if (HintController* hints = HintController::Instance.Get()) hints->HideHint();
+  if (GameplayController* input = GameplayController::Instance()) input->canControl = true;
+}
+
+void Game::CloseHintView() {
+  InGameUI* hud = inGameUI.Get();
+  if (hud && hud->showedHint) {
+    hud->CloseHintView();  // through HideHint, and the HUD's widgets come back
+    return;
+  }
+  if (HintController* hints = HintController::Instance.Get(); hints && hints->IsOpen()) HideHint();
 }
 
 void Game::SetMissionProgress() {

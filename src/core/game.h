@@ -105,9 +105,19 @@ class Game : public Component {
   // Raised by OnConnectPipe once connectCount includes the new connection (for tools such as `sluice
   // sim`, which lists the connections with their times).
   Notification<> onConnectPipe;
-  // Called by the level one second after the outcome is decided.
+  // Called by the level one second after the outcome is decided. A hint view still open is closed
+  // first.
   void Win();
   void Lose();
+  // The level's end delay (Map::kEndGameDelay game seconds, then Map::EndGame), run here rather than
+  // on the level: a sequence ends when its object is deactivated, and the hint view deactivates the
+  // live level. Nothing happens when the level is gone by then (replaced or left).
+  void StartEndGameDelay(Map& map, bool isPlayerWin);
+  Sequence IeDelayCallEndGame(Ref<Map> map, bool isPlayerWin);
+  // Open and close the hint view: the live level hidden and deactivated, the droplets put back, the
+  // view shown and input off; on closing, the view hidden and input on.
+  void LoadHint();
+  void HideHint();
   // Writes the missions' progress (2, realTimePlay, connectCount by position) and keeps the best
   // star count.
   void SetMissionProgress();
@@ -125,6 +135,8 @@ class Game : public Component {
   static void Fields(FieldTable<Game>& t);
 
  private:
+  // Win and Lose close a hint view that is still open (through the HUD when it opened it).
+  void CloseHintView();
   int _playCount = 0;
 };
 

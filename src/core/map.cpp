@@ -173,11 +173,16 @@ void Map::CheckEndGame() {
 void Map::CallEndGame(bool isPlayerWin) {
   if (isEndGame) return;
   isEndGame = true;
-  StartSequence(IeDelayCallEndGame(isPlayerWin));
+  if (Game* game = Game::Instance.Get(); game && game->IsActiveAndEnabled()) game->StartEndGameDelay(*this, isPlayerWin);
+  else StartSequence(IeDelayCallEndGame(isPlayerWin));
 }
 
 Sequence Map::IeDelayCallEndGame(bool isPlayerWin) {
   co_await Wait::Seconds(kEndGameDelay);
+  EndGame(isPlayerWin);
+}
+
+void Map::EndGame(bool isPlayerWin) {
   Game* game = Game::Instance.Get();
   if (isPlayerWin) {
     if (game) game->Win();

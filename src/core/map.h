@@ -84,9 +84,13 @@ class Map : public Component {
   void OnCharacterDie(Vec3 position);
   // The player's death loses (and takes precedence); all enemies dead wins.
   void CheckEndGame();
-  // Decides the outcome once; Win or Lose follows kEndGameDelay later.
+  // Decides the outcome once; EndGame follows kEndGameDelay later. The delay runs on Game
+  // (Game::StartEndGameDelay), which stays active while the hint view deactivates this level; on the
+  // level itself only when there is no active Game.
   void CallEndGame(bool isPlayerWin);
   Sequence IeDelayCallEndGame(bool isPlayerWin);
+  // The outcome: Game::Win and the player's celebration, or Game::Lose and the living enemies'.
+  void EndGame(bool isPlayerWin);
 
   void ShowAllPipe(bool isShow);
   void DestroyAllPipe();
