@@ -66,27 +66,22 @@ bool SettingUI::OnBack() {
   return true;
 }
 
-void SettingUI::ClickSound() {
-  if (!canClick) return;
+bool SettingUI::Toggle(bool (*get)(), void (*set)(bool)) {
+  if (!canClick) return false;
   PlaySound_Click();
-  DataPlayer::SetSound(!DataPlayer::Sound());
+  set(!get());
   CheckStatus();
+  return true;
 }
 
+void SettingUI::ClickSound() { Toggle(&DataPlayer::Sound, &DataPlayer::SetSound); }
+
 void SettingUI::ClickMusic() {
-  if (!canClick) return;
-  PlaySound_Click();
-  DataPlayer::SetMusic(!DataPlayer::Music());
-  CheckStatus();
+  if (!Toggle(&DataPlayer::Music, &DataPlayer::SetMusic)) return;
   if (SoundAndMusicController* sound = SoundAndMusicController::Instance.Get()) sound->CheckMusic();
 }
 
-void SettingUI::ClickVibration() {
-  if (!canClick) return;
-  PlaySound_Click();
-  DataPlayer::SetVibration(!DataPlayer::Vibration());
-  CheckStatus();
-}
+void SettingUI::ClickVibration() { Toggle(&DataPlayer::Vibration, &DataPlayer::SetVibration); }
 
 void SettingUI::ClickHome() {
   if (!canClick) return;

@@ -45,6 +45,9 @@ class SettingUI : public GameUI {
 
  private:
   void CheckStatus();
+  // canClick, click sound (under the old setting), the setting flipped and shown; false when the gate
+  // is closed.
+  bool Toggle(bool (*get)(), void (*set)(bool));
 };
 
 }  // namespace sluice
