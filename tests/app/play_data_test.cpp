@@ -8,8 +8,10 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "engine/json_value.h"
 #include "engine/store.h"
 #include "engine/world.h"
 #include "support/run_sluice.h"
@@ -83,6 +85,22 @@ TEST_F(PlayData, WithoutADataFolderPlayUsesTheUsersAndTheToolsUseMemory) {
   ASSERT_TRUE(fs::exists(folder / PrefStore::kFileName)) << play.out;
   EXPECT_EQ(Stored(folder, "IsUnlockedLevel1"), 1) << play.out;
   EXPECT_EQ(play.out.find("level_load_"), std::string::npos) << "no level without --level";
+}
+
+// A player who has been through the tutorial starts on the main menu; a level asked for on the command
+// line is entered as the menu's play button enters one, so the menu neither covers it nor catches its
+// touches: the winning script still wins.
+TEST_F(PlayData, ALevelAskedForOnTheCommandLineIsNotBehindTheMenu) {
+  {
+    World world;
+    PrefStore::Open(dir / "data")->SetInt("IsPlayTutorial", 1);
+  }
+  CommandRun r = RunSluice("sim --level 1 --seconds 4 --data-dir '" + (dir / "data").string() + "' --input '" +
+                           (kScripts / "level1_win.json").string() + "'");
+  ASSERT_EQ(r.exitCode, 0) << r.out;
+  std::optional<JsonValue> report = JsonValue::Parse(r.out);
+  ASSERT_TRUE(report) << r.out;
+  EXPECT_EQ((*report)["outcome"].AsString(), "win") << r.out;
 }
 
 }  // namespace
