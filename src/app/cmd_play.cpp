@@ -1,14 +1,20 @@
-// `sluice` / `sluice play [--level N] [--record FILE]`: opens the portrait window on the game scene
-// with level N (default 1) started the way `sluice sim --level` starts it (app/level_start.h), and
-// runs the world against the real clock. The window may take any shape: the cameras are framed again
-// whenever it is resized. With `--record FILE` the real pointer is written to FILE as a pointer
-// script (engine/input/pointer_script.h) when the window closes, for `sluice sim --input` to replay;
+// `sluice` / `sluice play [--level N] [--record FILE]`: opens the portrait window on the loading scene,
+// which loads the game scene behind its percentage label and hands over to the main menu (or, on the
+// first start, the tutorial); with `--level N` it opens the game scene at once with level N started
+// the way `sluice sim --level` starts it (app/level_start.h). The world runs against the real clock.
+// The window may take any shape: the cameras are framed again whenever it is resized. The game closes
+// when its window is closed or when the back key (Escape) finds no screen to go back from. With
+// `--record FILE` the real pointer is written to FILE as a pointer script
+// (engine/input/pointer_script.h) when the window closes, for `sluice sim --input` to replay;
 // `--input FILE` plays such a script into the window's pointer (the real mouse still works too).
 //
-// Without --data-dir the player's progress lives in memory for the session only.
+// The player's progress lives in the store in --data-dir, else in the user's data folder
+// (Platform::UserDataFolder, e.g. $XDG_DATA_HOME/Sluice/Sluice/), so it survives a restart; when the
+// system gives no data folder it lives in memory for the session only.
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -23,22 +29,28 @@
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
 #include "engine/store.h"
 #include "engine/window.h"
 #include "engine/world.h"
+#include "ui/loading_manager.h"
 
 namespace sluice {
 
 namespace {
 
 constexpr const char* kGameScene = "scenes/GamePlay";
+constexpr const char* kLoadingScene = "scenes/Loading";
+// The user's data folder: <data home>/<organisation>/<app>/.
+constexpr const char* kDataOrganisation = "Sluice";
+constexpr const char* kDataApp = "Sluice";
 
 struct PlayOptions {
   std::string size = "540x960";
   int frames = 0;  // > 0: quit after this many frames (smoke tests)
-  int level = 1;
+  int level = 0;  // 0: start at the loading scene
   std::string record;  // pointer script to write, or empty
   std::string input;   // pointer script to play, or empty
 };
@@ -50,14 +62,34 @@ void FollowWindowSize(int width, int height) {
   if (CameraController* cameras = world ? world->FindObjectOfType<CameraController>() : nullptr) cameras->SetCamPos();
 }
 
-bool LoadGameScene(World& world) {
+bool LoadScene(World& world, const char* name, const char* what) {
   std::vector<std::string> faults;
-  std::shared_ptr<const Template> scene = AssetLibrary::Current().LoadTemplate(kGameScene, faults);
+  std::shared_ptr<const Template> scene = AssetLibrary::Current().LoadTemplate(name, faults);
   for (const std::string& f : faults) std::fprintf(stderr, "%s\n", f.c_str());
   if (!scene || !AssetLibrary::Current().LoadScene(scene, &world)) {
-    std::fprintf(stderr, "play: cannot load the game scene \"%s\"\n", kGameScene);
+    std::fprintf(stderr, "play: cannot load the %s \"%s\"\n", what, name);
     return false;
   }
+  return true;
+}
+
+// The store of the player's progress: --data-dir's, else the user's data folder's, else memory.
+std::unique_ptr<PrefStore> OpenPlayerStore() {
+  if (!Common().dataDir.empty()) return PrefStore::Open(Common().dataDir);
+  const std::filesystem::path folder = Platform::UserDataFolder(kDataOrganisation, kDataApp);
+  if (folder.empty()) {
+    Log::Warning("play: no user data folder; the progress of this session is kept in memory only");
+    return PrefStore::InMemory();
+  }
+  return PrefStore::Open(folder);
+}
+
+// The loading scene's load of the game scene failed (stderr says why).
+bool GameSceneLoadFailed(const LoadingManager* loading) {
+  const SceneLoad* op = loading ? loading->Operation() : nullptr;
+  if (!op || !op->IsDone() || op->Succeeded()) return false;
+  for (const std::string& f : op->Errors()) std::fprintf(stderr, "%s\n", f.c_str());
+  std::fprintf(stderr, "play: cannot load the game scene \"%s\"\n", kGameScene);
   return true;
 }
 
@@ -78,7 +110,7 @@ int RunPlay(const PlayOptions& o) {
     }
   }
   SeedRandom(Common().seed);
-  std::unique_ptr<PrefStore> store = Common().dataDir.empty() ? PrefStore::InMemory() : PrefStore::Open(Common().dataDir);
+  std::unique_ptr<PrefStore> store = OpenPlayerStore();
 
   World world;
   store->MakeCurrent();  // the world's store
@@ -105,9 +137,16 @@ int RunPlay(const PlayOptions& o) {
   // The primary pointer: SDL's mouse and touch events go to Input, which the UI and the game read.
   win->FeedInput(input);
 
-  if (!LoadGameScene(world)) return kExitFailed;
-  StartedLevel started;
-  if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
+  if (o.level > 0) {
+    if (!LoadScene(world, kGameScene, "game scene")) return kExitFailed;
+    StartedLevel started;
+    if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
+  } else if (!LoadScene(world, kLoadingScene, "loading scene")) {
+    return kExitFailed;
+  }
+  // Watched until the game scene replaces it.
+  Ref<LoadingManager> loading = world.FindObjectOfType<LoadingManager>();
+  bool failed = false;
   const double loadTime = world.GetTime().time;
   if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
@@ -119,7 +158,6 @@ int RunPlay(const PlayOptions& o) {
   for (int frame = 0; running; ++frame) {
     for (const WindowEvent& e : win->PollEvents()) {
       if (e.type == WindowEvent::Quit) running = false;
-      if (e.type == WindowEvent::Key && e.key == 27) running = false;  // Escape
       if (e.type == WindowEvent::Resized) FollowWindowSize(static_cast<int>(e.x), static_cast<int>(e.y));
     }
     auto now = Clock::now();
@@ -128,6 +166,11 @@ int RunPlay(const PlayOptions& o) {
     world.Step(dt);
     if (!o.record.empty()) recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main());
     win->Swap();
+    if (Platform::QuitRequested()) running = false;  // the back key had nothing to go back to
+    if (loading && GameSceneLoadFailed(loading.Get())) {
+      failed = true;
+      running = false;
+    }
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
 
     int fps = world.GetTime().targetFrameRate > 0 ? world.GetTime().targetFrameRate : 60;
@@ -148,7 +191,7 @@ int RunPlay(const PlayOptions& o) {
       return kExitFailed;
     }
   }
-  return kExitDone;
+  return failed ? kExitFailed : kExitDone;
 }
 
 AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
@@ -158,13 +201,13 @@ AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                       ->check(SizeText());
                   cmd.add_option("--frames", o->frames, "Quit after this many frames (0: run until closed)")
                       ->check(WholeNumber(0, kMaxRunFrames));
-                  cmd.add_option("--level", o->level, "Catalogued level to play")
-                      ->check(LevelNumber())
-                      ->capture_default_str();
+                  cmd.add_option("--level", o->level,
+                                 "Catalogued level to play at once (default: the loading scene, then the menu)")
+                      ->check(LevelNumber());
                   cmd.add_option("--record", o->record,
                                  "Write the pointer to FILE as a pointer script (for sim --input) on closing")
                       ->check(OutputFile());
-                  cmd.add_option("--input", o->input, "Pointer script to play from the level load");
+                  cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
                   return [o] { return RunPlay(*o); };
                 }};
 

@@ -14,7 +14,9 @@
 #include "engine/document.h"
 #include "engine/log.h"
 #include "engine/physics/physics_world.h"
+#include "engine/ui/panel.h"
 #include "engine/world.h"
+#include "ui/main_menu_ui.h"
 
 namespace sluice {
 namespace {
@@ -93,6 +95,13 @@ bool StartLevelInGameScene(World& world, const LevelChoice& choice, const std::s
 
   started.mapOrder = mapOrder;
   started.templateName = name;
+  // The level is entered as the menu's play button enters one, and at once: a menu shown by the start
+  // frame would otherwise cover the level and catch its touches while it fades out.
+  for (MainMenuUI* menu : world.FindObjectsOfType<MainMenuUI>()) {
+    if (!menu->canClick) continue;
+    menu->Hide();
+    if (Panel* panel = menu->panel.Get()) panel->Owner().SetActive(false);
+  }
   game->LoadMap(mapOrder);
   if (!game->currentPlayingMap) {
     Log::Error(who + ": level " + std::to_string(mapOrder) + " did not load");

@@ -1,7 +1,8 @@
 #pragma once
 // Starting a level in the game scene, shared by `sluice sim --level` and `sluice shot --level`: after
 // the game scene has loaded, one start frame runs (the controllers' first-frame steps), then the level
-// is loaded through Game::LoadMap.
+// is loaded through Game::LoadMap, with the main menu (shown by the start frame once the tutorial has
+// been played) put away at once.
 
 #include <string>
 

@@ -15,6 +15,10 @@ struct UrlHandler {
   std::function<bool(const std::string&)> open;
 };
 
+struct QuitRequest {
+  bool requested = false;
+};
+
 // The current world's handler (it often captures a test's locals, so it must not outlive the world).
 std::function<bool(const std::string&)>& Handler() { return EngineContext::Current().Get<UrlHandler>().open; }
 
@@ -56,5 +60,23 @@ bool OpenURL(std::string_view url) {
 }
 
 void SetUrlHandler(std::function<bool(const std::string&)> handler) { Handler() = std::move(handler); }
+
+std::filesystem::path UserDataFolder(const std::string& organisation, const std::string& app) {
+  char* path = SDL_GetPrefPath(organisation.c_str(), app.c_str());
+  if (!path) {
+    Log::Warning(std::string("UserDataFolder: the system gives no data folder: ") + SDL_GetError());
+    return {};
+  }
+  std::filesystem::path folder(path);
+  SDL_free(path);
+  return folder;
+}
+
+void RequestQuit() { EngineContext::Current().Get<QuitRequest>().requested = true; }
+
+bool QuitRequested() {
+  const QuitRequest* q = EngineContext::Current().Find<QuitRequest>();
+  return q && q->requested;
+}
 
 }  // namespace sluice::Platform

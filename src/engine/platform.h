@@ -1,7 +1,8 @@
 #pragma once
-// Platform services that are not input, drawing or sound: opening links in the system browser.
-// Main thread only.
+// Platform services that are not input, drawing or sound: opening links in the system browser, the
+// user's data folder and the request to close the app. Main thread only.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -21,5 +22,16 @@ bool IsWebLink(std::string_view url);
 // its result is OpenURL's. An empty function restores the browser; so does a fresh world, because the
 // handler is kept in the world's EngineContext.
 void SetUrlHandler(std::function<bool(const std::string&)> handler);
+
+// The folder where the app keeps the user's data, made if it does not exist: SDL's preference path
+// for `organisation` and `app` ($XDG_DATA_HOME/<organisation>/<app>/ on Linux, falling back to
+// ~/.local/share). Empty when the system gives none (no home folder, a folder that cannot be made);
+// the reason is logged as a warning.
+std::filesystem::path UserDataFolder(const std::string& organisation, const std::string& app);
+
+// Asks the app to close, as closing its window does: the app loop ends after the frame that asked.
+// Kept in the current world's context, so a fresh world has no request.
+void RequestQuit();
+bool QuitRequested();
 
 }  // namespace sluice::Platform

@@ -60,8 +60,8 @@ class Window {
   // an id for RemoveEventListener.
   int AddEventListener(std::function<void(const void* sdlEvent)> listener);
   void RemoveEventListener(int id);
-  // Hands every mouse and touch event to `input` (which must outlive the window or be unhooked with
-  // RemoveEventListener).
+  // Hands every mouse, touch and back-key event to `input` (which must outlive the window or be
+  // unhooked with RemoveEventListener).
   int FeedInput(Input& input);
 
   // Backend objects for the engine's GL and GUI code (SDL_Window*, SDL_GLContext).

@@ -9,6 +9,11 @@ namespace sluice {
 class HintUI : public GameUI {
   SLUICE_COMPONENT(HintUI)
  public:
+  // canClick, click sound: base Hide.
+  void ClickClose();
+  // The back key closes the dialog.
+  bool OnBack() override;
+
   static void Fields(FieldTable<HintUI>& t);
 };
 

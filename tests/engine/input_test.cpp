@@ -127,11 +127,36 @@ TEST_F(InputTest, ScriptedPointerFeedsTheSameInterfaceFrameByFrame) {
   EXPECT_EQ(Seen(world), "U 1,2");
 }
 
+// Escape and the phone's back button are the back key: each key-down reads true for the next frame
+// only; a held key's repeats and other keys do not count.
+TEST_F(InputTest, TheBackKeyReadsForOneFrame) {
+  auto key = [](SDL_Scancode code, bool repeat = false) {
+    SDL_Event e{};
+    e.type = SDL_KEYDOWN;
+    e.key.keysym.scancode = code;
+    e.key.repeat = repeat ? 1 : 0;
+    return e;
+  };
+  EXPECT_TRUE(input->HandleEvent(key(SDL_SCANCODE_ESCAPE)));
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(Input::BackPressed());
+  world.Step(1.0f / 60);
+  EXPECT_FALSE(Input::BackPressed());
+  EXPECT_TRUE(input->HandleEvent(key(SDL_SCANCODE_AC_BACK)));
+  world.Step(1.0f / 60);
+  EXPECT_TRUE(Input::BackPressed());
+  EXPECT_FALSE(input->HandleEvent(key(SDL_SCANCODE_ESCAPE, true)));
+  EXPECT_FALSE(input->HandleEvent(key(SDL_SCANCODE_A)));
+  world.Step(1.0f / 60);
+  EXPECT_FALSE(Input::BackPressed());
+}
+
 TEST_F(InputTest, AWorldWithoutInputReadsNothing) {
   World bare;
   EXPECT_FALSE(Input::PointerDown());
   EXPECT_FALSE(Input::PointerHeld());
   EXPECT_EQ(Input::PointerPosition(), (Vec2{}));
+  EXPECT_FALSE(Input::BackPressed());
   world.MakeCurrent();
 }
 

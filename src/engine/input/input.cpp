@@ -65,6 +65,11 @@ PointerState Input::GamePointer() {
   return i ? i->Game() : PointerState{};
 }
 
+bool Input::BackPressed() {
+  Input* i = Get();
+  return i && i->back_;
+}
+
 PointerState Input::Game() const {
   if (!uiClaimed_) return Pointer();
   return {false, false, false, position_};
@@ -125,6 +130,12 @@ bool Input::HandleEvent(const SDL_Event& e) {
       Move(TouchPixels(e.tfinger.x, e.tfinger.y));
       Release();
       return true;
+    case SDL_KEYDOWN:
+      if (e.key.repeat ||
+          (e.key.keysym.scancode != SDL_SCANCODE_ESCAPE && e.key.keysym.scancode != SDL_SCANCODE_AC_BACK))
+        return false;
+      PressBack();
+      return true;
     default:
       return false;
   }
@@ -146,7 +157,8 @@ void Input::BeginFrame(World& world) {
   up_ = pendingUp_;
   held_ = pendingHeld_;
   position_ = pendingPosition_;
-  pendingDown_ = pendingUp_ = false;
+  back_ = pendingBack_;
+  pendingDown_ = pendingUp_ = pendingBack_ = false;
 }
 
 }  // namespace sluice

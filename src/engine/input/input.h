@@ -19,6 +19,9 @@
 //   world.AddSystem<Input>();                        // once, before the first frame
 //   if (Input::GamePointer().down) ...               // in a game component's Update
 //
+// The back key (Escape on a keyboard, the phone's back button) is read the same way: a press that
+// arrived since the last frame reads true through that frame (BackPressed).
+//
 // Main thread only.
 
 #include <memory>
@@ -57,6 +60,9 @@ class Input final : public EngineSystem {
   // The current world's pointer as the game sees it: a press the UI claimed, its hold and its release
   // read false. All false / the origin when the world has no Input.
   static PointerState GamePointer();
+  // The current world's back key went down since the last frame (Escape or SDL_SCANCODE_AC_BACK);
+  // false when the world has no Input.
+  static bool BackPressed();
 
   bool Down() const { return down_; }
   bool Up() const { return up_; }
@@ -64,6 +70,7 @@ class Input final : public EngineSystem {
   Vec2 Position() const { return position_; }
   PointerState Pointer() const { return {down_, up_, held_, position_}; }
   PointerState Game() const;
+  bool Back() const { return back_; }
 
   // Claims this frame's press for the UI, until its release has been read (the frame after the
   // release, a new press is the game's again unless claimed). Only a frame with Down() can claim;
@@ -72,7 +79,8 @@ class Input final : public EngineSystem {
   // The press being held (or released this frame) belongs to the UI.
   bool UiOwnsPointer() const { return uiClaimed_; }
 
-  // Takes mouse and touch events (others are ignored); true when the event moved the pointer state.
+  // Takes mouse and touch events, and the back key's key-down (other events are ignored); true when
+  // the event changed the pointer or the back key.
   // Touch coordinates are scaled by Screen's size; mouse coordinates by the window's pixel density.
   bool HandleEvent(const SDL_Event& event);
 
@@ -80,6 +88,8 @@ class Input final : public EngineSystem {
   void Press(Vec2 pixels);
   void Move(Vec2 pixels);
   void Release();
+  // The back key went down.
+  void PressBack() { pendingBack_ = true; }
   // Where the pointer will be at the next frame's start.
   Vec2 PendingPosition() const { return pendingPosition_; }
 
@@ -105,6 +115,7 @@ class Input final : public EngineSystem {
   bool down_ = false, up_ = false, held_ = false;
   Vec2 position_;
   bool uiClaimed_ = false;
+  bool pendingBack_ = false, back_ = false;
   ScriptedPointer script_;
   std::unique_ptr<PointerScriptPlayer> player_;
 
