@@ -35,50 +35,33 @@
 #include "ui/main_menu_ui.h"
 #include "ui/map151_tut.h"
 #include "ui/tutorial_controller.h"
+#include "game_scene_rig.h"
 
 namespace sluice {
 namespace {
 
-constexpr float kFrame = 1.0f / 60.0f;
+using testing::GameSceneRig;
+constexpr float kFrame = GameSceneRig::kFrame;
 // The script's steps, real seconds from the start (it begins with the second frame): input comes on
 // at the end of step 7.
 constexpr double kInputOn = 10.04;
 
 // The game scene started on a store of the test's choosing (a fresh one by default).
-class TutorialTest : public ::testing::Test {
+class TutorialTest : public ::testing::Test, protected testing::GameSceneRig {
  protected:
-  TutorialTest() { Start(); }
-
-  void Start() {
-    Screen::SetSize(1080, 1920);
-    world_ = std::make_unique<World>();
-    store_->MakeCurrent();
-    library_ = std::make_unique<AssetLibrary>();
-    library_->MakeCurrent();
-    input_ = &Input::Ensure(*world_);
-    ASSERT_TRUE(library_->LoadScene("scenes/GamePlay", world_.get()));
-    PhysicsWorld::Ensure(*world_);
-    world_->Step(kFrame);
-    game_ = Game::Instance.Get();
+  TutorialTest() { Begin(); }
+  void Begin() {
+    Start(AdFill::Fill, false);  // the tests start right after the game's first frame
+    game_ = game;
     tutorial_ = TutorialController::Instance.Get();
   }
-  void Run(double seconds) {
-    for (double until = world_->GetTime().realTime + seconds; world_->GetTime().realTime < until;) world_->Step(kFrame);
-  }
-  void RunUntil(double realTime) { Run(realTime - world_->GetTime().realTime); }
-  template <class F>
-  double RunUntilTrue(F done, double limit) {
-    const double from = world_->GetTime().realTime;
-    while (!done() && world_->GetTime().realTime - from < limit) world_->Step(kFrame);
-    return world_->GetTime().realTime - from;
-  }
-  Vec2 ScreenOf(Vec3 world) const { return Camera::Main()->WorldToScreenPoint(world).xy(); }
+  void RunUntil(double realTime) { RunFor(realTime - world->GetTime().realTime); }
   // Drags the pipe's head onto the fixed mouth with the pointer and lets go there.
   void Plug(MoveablePipe* pipe, ImMoveAbleMouth* mouth) {
-    input_->Script().Press(ScreenOf(pipe->dauOng->Owner().Position())).Wait(2)
+    Pointer().Press(ScreenOf(pipe->dauOng->Owner().Position())).Wait(2)
         .Drag(ScreenOf(mouth->Owner().Position()), 20).Wait(2).Release();
-    RunUntilTrue([&] { return input_->Script().Done(); }, 3);
-    Run(0.05);
+    PlayPointer();
+    RunFor(0.05);
   }
   ImMoveAbleMouth* Mouth(const char* path) const {
     return tutorial_->tutMap->Owner().Find(path)->GetComponent<ImMoveAbleMouth>();
@@ -90,10 +73,6 @@ class TutorialTest : public ::testing::Test {
     return menu && menu->panel->Owner().IsActiveSelf();
   }
 
-  std::unique_ptr<PrefStore> store_ = PrefStore::InMemory();
-  std::unique_ptr<AssetLibrary> library_;
-  std::unique_ptr<World> world_;
-  Input* input_ = nullptr;
   Game* game_ = nullptr;
   TutorialController* tutorial_ = nullptr;
 };
@@ -104,7 +83,7 @@ TEST_F(TutorialTest, TheScriptLeadsThroughBothPipesToLevelOnesEndScreenAndOnlyOn
   ASSERT_TRUE(level);
   EXPECT_TRUE(tutorial_->IsRunning());
   EXPECT_FALSE(level->Owner().IsActiveInHierarchy()) << "the script begins with the next frame";
-  world_->Step(kFrame);
+  world->Step(kFrame);
   EXPECT_TRUE(game_->isTut);
   EXPECT_EQ(game_->currentPlayingMap.Get(), level);
   EXPECT_TRUE(level->Owner().IsActiveInHierarchy());
@@ -142,10 +121,10 @@ TEST_F(TutorialTest, TheScriptLeadsThroughBothPipesToLevelOnesEndScreenAndOnlyOn
   Ref<Enemy> foe = level->enemys[0];
   EXPECT_LT(RunUntilTrue([&] { return foe->isDie; }, 6), 6) << "the sprinkler's poison kills the enemy";
   EXPECT_FALSE(tutorial_->tutMap->player->isDie);
-  Run(0.15);
+  RunFor(0.15);
   EXPECT_FALSE(game_->isTut);
   EXPECT_TRUE(DataPlayer::IsPlayTutorial());
-  Run(3.2);
+  RunFor(3.2);
   EXPECT_EQ(game_->winCount, 1);
   EXPECT_FALSE(tutorial_->Owner().IsActiveSelf()) << "the controller goes off after the end";
   EndGameUI* end = game_->uiController->endGameUI();
@@ -156,7 +135,7 @@ TEST_F(TutorialTest, TheScriptLeadsThroughBothPipesToLevelOnesEndScreenAndOnlyOn
   EXPECT_EQ(DataPlayer::GetStarOfLevel(1), 3);
 
   // A restart on the same store opens on the menu.
-  Start();
+  Begin();
   EXPECT_TRUE(MenuShown());
   EXPECT_FALSE(game_->isTut);
   EXPECT_FALSE(TutorialController::Instance->IsRunning());
@@ -173,14 +152,14 @@ TEST_F(TutorialTest, ThePointersFollowTheFirstPipeAndTheCurtainStaysLiftedAfterA
   EXPECT_LE(RunUntilTrue([&] { return tutorial_->tut2->IsActiveSelf(); }, 0.5), 0.1 + 2 * kFrame);
   EXPECT_FALSE(tutorial_->tut1->IsActiveSelf());
   EXPECT_EQ(FigureSorting(tutorial_->enemy.Get()), TutorialController::kAboveCurtain);
-  Run(0.8);
+  RunFor(0.8);
   EXPECT_LT(Curtain(), 0.05f) << "lifted for the second pipe";
 
   input->Disconnect(head);
   // The second step notices within one poll, the first step comes back after the next.
   EXPECT_LE(RunUntilTrue([&] { return tutorial_->tut1->IsActiveSelf(); }, 0.5), 0.2 + 2 * kFrame);
   EXPECT_FALSE(tutorial_->tut2->IsActiveSelf());
-  Run(0.8);
+  RunFor(0.8);
   EXPECT_LT(Curtain(), 0.05f) << "the curtain stays lifted";
   EXPECT_TRUE(game_->isTut);
   EXPECT_FALSE(DataPlayer::IsPlayTutorial());
@@ -193,9 +172,9 @@ TEST_F(TutorialTest, ADeathWhileTheFirstPipeIsLooseEndsIt) {
   EXPECT_TRUE(DataPlayer::IsPlayTutorial());
   EXPECT_FALSE(tutorial_->tut1->IsActiveSelf());
   EXPECT_FALSE(tutorial_->tut2->IsActiveSelf());
-  Run(2.5);
+  RunFor(2.5);
   EXPECT_TRUE(tutorial_->Owner().IsActiveSelf()) << "three seconds of game time before it goes";
-  Run(0.7);
+  RunFor(0.7);
   EXPECT_FALSE(tutorial_->Owner().IsActiveSelf());
   EXPECT_EQ(game_->loseCount, 1);
 }
@@ -207,8 +186,8 @@ TEST_F(TutorialTest, ALevelLoadStopsItWithoutMarkingItPlayed) {
   } cases[] = {{"at once (play --level)", 0}, {"during the zoom", 4.3}, {"with the first pipe shown", kInputOn + 0.5}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    store_ = PrefStore::InMemory();
-    Start();
+    store = PrefStore::InMemory();
+    Begin();
     RunUntil(c.loadAt);
     Ref<Map> tutorialLevel = tutorial_->tutMap;
     Ref<Character> tutorialPlayer = tutorial_->player;
@@ -221,7 +200,7 @@ TEST_F(TutorialTest, ALevelLoadStopsItWithoutMarkingItPlayed) {
       EXPECT_TRUE(tutorialPlayer->animTrack0.empty()) << "nothing of the tutorial level started";
       EXPECT_FALSE(tutorialLevel->Owner().IsActiveInHierarchy());
     }
-    Run(1.5);
+    RunFor(1.5);
     EXPECT_FALSE(tutorialLevel && tutorialLevel->Owner().IsActiveInHierarchy()) << "gone, or never shown";
     EXPECT_EQ(game_->currentPlayingMapOrder, 2);
     EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 14.0f);
