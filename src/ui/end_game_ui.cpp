@@ -122,7 +122,8 @@ void EndGameUI::PlayTextIQ() { StartSequence(IeTextIQ()); }
 
 Sequence EndGameUI::IeVictory() {
   Game* game = Game::Instance.Get();
-  // Held for the whole reveal: the set is an asset shared by every attempt of the level.
+  // The set of the level won, held for the whole reveal: the player may have moved on to another
+  // level (and the game to its set) before the last mission is judged.
   AssetRef<InGameMissionController> missions = game ? game->currentMission : AssetRef<InGameMissionController>();
   bool done[3] = {false, false, false};
   if (const InGameMissionController* set = missions.Get())
@@ -144,11 +145,11 @@ Sequence EndGameUI::IeVictory() {
   co_await Wait::Seconds(kFirstMissionAt);
 
   PlayTextIQ();
-  MissionStep(1, done[0]);
+  MissionStep(missions.Get(), 1, done[0]);
   co_await Wait::Seconds(kSecondMissionAfter);
-  MissionStep(2, done[1]);
+  MissionStep(missions.Get(), 2, done[1]);
   co_await Wait::Seconds(kThirdMissionAfter);
-  MissionStep(3, done[2]);
+  MissionStep(missions.Get(), 3, done[2]);
   DataPlayer::SetCoin(DataPlayer::Coin() + static_cast<float>(totalCoin));
   co_await Wait::Seconds(kVideoOfferAfter);
 
@@ -158,7 +159,7 @@ Sequence EndGameUI::IeVictory() {
   PlayAlpha(panel_btn.Get());
 }
 
-void EndGameUI::MissionStep(int k, bool done) {
+void EndGameUI::MissionStep(const InGameMissionController* set, int k, bool done) {
   const Ref<GameObject>& tick = k == 1 ? tickVictory1 : k == 2 ? tickVictory2 : tickVictory3;
   const Ref<GameObject>& star = k == 1 ? bigStar1 : k == 2 ? bigStar2 : bigStar3;
   const Ref<UiLabel>& reward = k == 1 ? label_rewardVictory1 : k == 2 ? label_rewardVictory2 : label_rewardVictory3;
@@ -178,8 +179,6 @@ void EndGameUI::MissionStep(int k, bool done) {
   }
   if (TweenScale* grow = TweenOn<TweenScale>(star.Get())) grow->PlayForward();
 
-  Game* game = Game::Instance.Get();
-  const InGameMissionController* set = game ? game->currentMission.Get() : nullptr;
   if (!set || static_cast<size_t>(k) > set->inGameMissions.size()) return;
   const InGameMission& mission = set->inGameMissions[static_cast<size_t>(k - 1)];
   if (mission.IsReward(set->mapOrder)) {

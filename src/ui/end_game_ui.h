@@ -26,6 +26,7 @@
 
 namespace sluice {
 
+class InGameMissionController;
 class UiLabel;
 
 enum class EndGameType : int32_t { A = 0, B = 1 };
@@ -137,8 +138,8 @@ class EndGameUI : public GameUI {
   static void Fields(FieldTable<EndGameUI>& t);
 
  private:
-  // Judges mission k (1 to 3): tick, star and, once ever, its reward.
-  void MissionStep(int k, bool done);
+  // Judges mission k (1 to 3) of `set`: tick, star and, once ever, its reward.
+  void MissionStep(const InGameMissionController* set, int k, bool done);
   // The figure sequence in progress: a new one replaces it, so a screen hidden within kFigureDelay
   // of showing does not bring its figures back afterwards.
   SequenceHandle figuresHandle_;

@@ -147,6 +147,18 @@ TEST_F(EndScreenTest, MissionsPaidBeforeShowTheirTicksAndPayNothing) {
   EXPECT_EQ(DataPlayer::Coin(), 0);
 }
 
+TEST_F(EndScreenTest, MovingOnBeforeTheRevealEndsStillPaysTheLevelWon) {
+  const double shown = WinLevelOne(1);
+  RunTo(shown, 0.3);
+  end_->ClickNext();
+  ASSERT_EQ(game->currentPlayingMapOrder, 2);
+  RunTo(shown, 2.1);
+  EXPECT_EQ(end_->totalCoin, 60) << "all three missions of level 1";
+  EXPECT_EQ(DataPlayer::Coin(), 60) << "banked though the player has moved on";
+  for (const InGameMission& m : game->currentMission->inGameMissions)
+    EXPECT_FALSE(m.IsReward(2)) << "level 2's missions are untouched";
+}
+
 TEST_F(EndScreenTest, TheIqCountsUpToTheNewStandingAndACongratulationFollows) {
   // A frontier win of level 1: from the standing of 0 solved levels to that of 1.
   Random::Seed(7);
