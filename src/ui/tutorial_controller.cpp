@@ -78,13 +78,20 @@ void TutorialController::StopTutorial() {
   if (script_) StopSequence(script_);
   script_ = {};
   if (Game* game = Game::Instance.Get()) game->isTut = false;
-  if (CameraController* cameras = CameraController::Instance()) cameras->StopZoom();
+  if (CameraController* cameras = CameraController::Instance()) {
+    cameras->StopZoom();
+    cameras->SetCamPos();
+  }
   SetActive(tut1, false);
   SetActive(tut2, false);
   if (TweenAlpha* curtain = blackPurdah.Get()) curtain->Rewind();
   // Off with the controller goes the tutorial level, if the load has not taken it yet: none of its
   // pieces starts over the new level.
   Owner().SetActive(false);
+}
+
+void TutorialController::Update() {
+  if (running_ && levelShown_ && !tutMap) StopTutorial();
 }
 
 bool TutorialController::FigureDied() const {
@@ -115,6 +122,7 @@ Sequence TutorialController::IeTutorial() {
   // 1. The level comes up as level 1, input off, the figures above the curtain.
   Map* level = tutMap.Get();
   if (level) level->Owner().SetActive(true);
+  levelShown_ = true;
   if (Game* game = Game::Instance.Get()) {
     game->isTut = true;
     game->currentPlayingMap = level;
@@ -162,12 +170,7 @@ Sequence TutorialController::IeTutorial() {
   co_await Wait::RealSeconds(kPollWait);
 
   while (true) {
-    // The level went without a load (left through a menu): nothing is left to teach.
-    if (!tutMap) {
-      StopTutorial();
-      co_return;
-    }
-    // 8. The first pipe.
+      // 8. The first pipe.
     HighlightPipeOne();
     if (PipeOneLocked()) {
       co_await Wait::RealSeconds(kPollWait);

@@ -16,9 +16,10 @@
 // Waits are real time except the zoom onto the player's wait and the final one (game time). The
 // script begins with the frame after StartTutorial.
 //
-// A level load while the tutorial runs stops it first (Game::LoadMap calls StopTutorial): the
-// camera's zoom and pan stop, the curtain and pointers go, the controller's object goes off, and
-// IsPlayTutorial is left as it was, so the tutorial plays again on the next start.
+// A level load while the tutorial runs stops it first (Game::LoadMap calls StopTutorial), and so does
+// the loss of the tutorial level without one (Game::DestroyMap from a menu): the camera's zoom and
+// pan stop and the cameras are framed again, the curtain and pointers go, the controller's object
+// goes off, and IsPlayTutorial is left as it was, so the tutorial plays again on the next start.
 
 #include "engine/component.h"
 #include "engine/object.h"
@@ -80,6 +81,9 @@ class TutorialController : public Component {
   // Whether the script has been started and has not ended or been stopped.
   bool IsRunning() const { return running_; }
   void CallEndTut() {}
+  // Once the script has shown the tutorial level, the level's loss without a level load (a menu's
+  // DestroyMap) stops it, so that no zoom or curtain plays over the menus.
+  void Update() override;
 
   Sequence IeTutorial();
 
@@ -94,6 +98,7 @@ class TutorialController : public Component {
 
   SequenceHandle script_;
   bool running_ = false;
+  bool levelShown_ = false;
 };
 
 }  // namespace sluice

@@ -211,6 +211,19 @@ TEST_F(TutorialTest, ALevelLoadStopsItWithoutMarkingItPlayed) {
   }
 }
 
+TEST_F(TutorialTest, LeavingTheLevelThroughAMenuStopsIt) {
+  RunUntil(4.5);  // zooming onto the player
+  game_->DestroyMap();  // the settings screen's Home
+  RunFor(0.2);
+  EXPECT_FALSE(tutorial_->IsRunning());
+  EXPECT_FALSE(game_->isTut);
+  EXPECT_FALSE(tutorial_->Owner().IsActiveSelf());
+  RunFor(5);
+  EXPECT_FLOAT_EQ(Camera::Main()->orthographicSize, 14.0f) << "no zoom goes on over the menus";
+  EXPECT_EQ(Camera::Main()->Owner().Position(), Vec3(0, 0, -10));
+  EXPECT_FALSE(DataPlayer::IsPlayTutorial());
+}
+
 TEST(Map151TutTest, PointersFollowTheTwoMouthsAndHideInAHintCopy) {
   World world;
   GameObject* root = world.CreateObject("Level");
