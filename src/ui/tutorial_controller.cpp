@@ -11,6 +11,7 @@
 #include "engine/anim/skeleton.h"
 #include "engine/anim/skeleton_animation.h"
 #include "engine/game_object.h"
+#include "engine/physics/physics_world.h"
 #include "engine/render/sprite_renderer.h"
 #include "engine/render/tube_mesh.h"
 #include "engine/ui/tweens.h"
@@ -119,7 +120,9 @@ Sequence TutorialController::IeTutorial() {
   // The script begins with the next frame, so that a level load right after the game's first frame
   // (the command line's level) skips it whole: nothing of the tutorial level is built or drawn.
   co_await Wait::NextFrame();
-  // 1. The level comes up as level 1, input off, the figures above the curtain.
+  // 1. The level comes up as level 1, input off, the figures above the curtain. Its build and its
+  // sprays query the physics world, which the game scene alone may not have made yet.
+  PhysicsWorld::Ensure(GetWorld());
   Map* level = tutMap.Get();
   if (level) level->Owner().SetActive(true);
   levelShown_ = true;
