@@ -9,6 +9,7 @@
 #include "core/game.h"
 #include "core/in_game_mission_controller.h"
 #include "core/map.h"
+#include "engine/audio/audio_source.h"
 #include "engine/log.h"
 #include "engine/random.h"
 #include "engine/ui/panel.h"
@@ -82,6 +83,12 @@ TEST_F(EndScreenTest, TheWinRevealTicksPaysAndBanksOnTime) {
   RunTo(shown, 0.5);
   EXPECT_EQ(end_->totalCoin, 10);
   EXPECT_TRUE(Active(end_->tickVictory1));
+  EXPECT_TRUE(end_->tickVictory1->GetComponent<AudioSource>()->IsPlaying()) << "the star sound";
+  EXPECT_TRUE(end_->label_totalCoin->Owner().GetComponent<AudioSource>()->IsPlaying()) << "the coin sound";
+  RunTo(shown, 0.75);
+  const int counting = std::stoi(Text(end_->label_totalCoin).substr(1));
+  EXPECT_GT(counting, 2);
+  EXPECT_LT(counting, 8) << "half way through the count";
   RunTo(shown, 1.2);
   EXPECT_EQ(Text(end_->label_totalCoin), "+10") << "counted up over 0.5 s";
   EXPECT_EQ(Text(end_->label_rewardVictory1), "+10");
