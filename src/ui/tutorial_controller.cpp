@@ -173,7 +173,7 @@ Sequence TutorialController::IeTutorial() {
   co_await Wait::RealSeconds(kPollWait);
 
   while (true) {
-      // 8. The first pipe.
+    // 8. The first pipe.
     HighlightPipeOne();
     if (PipeOneLocked()) {
       co_await Wait::RealSeconds(kPollWait);
