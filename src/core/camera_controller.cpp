@@ -50,7 +50,14 @@ void CameraController::ZoomToPosition(Vec3 pos, float zoomMultipli, float durati
   const float s = cam->orthographicSize;
   const int times = static_cast<int>(std::nearbyint(duration * static_cast<float>(kZoomStepsPerSecond)));
   const float each = (s - s / zoomMultipli) / static_cast<float>(kZoomStepsPerSecond) * duration;
-  StartSequence(IeZoomToPos(times, each));
+  zoomHandle_ = StartSequence(IeZoomToPos(times, each));
+}
+
+void CameraController::StopZoom() {
+  if (zoomHandle_) StopSequence(zoomHandle_);
+  zoomHandle_ = {};
+  if (Camera* cam = mainCam.Get())
+    if (TweenPosition* pan = cam->Owner().GetComponent<TweenPosition>()) pan->Stop();
 }
 
 Sequence CameraController::IeZoomToPos(int times, float each) {

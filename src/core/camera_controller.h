@@ -48,6 +48,9 @@ class CameraController : public Knamespace::Singleton<CameraController> {
   // main camera zooms.
   void ZoomToPosition(Vec3 pos, float zoomMultipli, float duration);
   Sequence IeZoomToPos(int times, float each);
+  // Stops a zoom in progress and the main camera's pan where they are (the next SetCamPos frames
+  // the cameras again).
+  void StopZoom();
 
   // The factor k for a screen of width x height pixels: (h / w) / (16/9) when h / w > 16/9, else 1.
   static float FrameFactor(int width, int height);
@@ -56,6 +59,9 @@ class CameraController : public Knamespace::Singleton<CameraController> {
   static void Frame(Camera* main, std::initializer_list<Camera*> others, std::initializer_list<GameObject*> quads);
 
   static void Fields(FieldTable<CameraController>& t);
+
+ private:
+  SequenceHandle zoomHandle_;
 };
 
 }  // namespace sluice

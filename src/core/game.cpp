@@ -127,6 +127,9 @@ void Game::LoadMap(int mapOrder) {
     Log::Error("LoadMap: level " + std::to_string(mapOrder) + " is not in the catalogue");
     return;
   }
+  // A tutorial still running would go on moving the camera and the curtain over the new level.
+  if (TutorialController* tutorial = tutorialController.Get(); tutorial && tutorial->IsRunning())
+    tutorial->StopTutorial();
   DestroyMap();
   if (CameraController* cameras = CameraController::Instance()) cameras->SetCamPos();
   DisableAllLiquid();
