@@ -61,26 +61,34 @@ std::pair<uint32_t, uint32_t> PngSize(const fs::path& file) {
 TEST(ContactSheet, OneCellPerLevelAndTheTutorialInTheColumnsAsked) {
   TempRoot root;
   fs::copy(kRepo / "assets", root.Path() / "assets", fs::copy_options::recursive);
+  // A game of three levels and the tutorial level (which the game scene holds).
+  const fs::path levelDir = root.Path() / "assets/levels";
+  for (const auto& entry : fs::directory_iterator(levelDir)) {
+    const std::string name = entry.path().stem().string();
+    if (name != "Map_001" && name != "Map_002" && name != "Map_003" && name != "Tutorial")
+      fs::remove(entry.path());
+  }
+  std::ofstream(root.Path() / "assets/data/ReferenceData.json")
+      << R"({"dataAsset": "ReferenceData", "fields": {"stringOfMaps": ["levels/Map_001", "levels/Map_002", "levels/Map_003"]}})";
   const std::string common = "--size 36x64 --frames 2 --jobs 4 --assets '" + (root.Path() / "assets").string() + "' ";
   const fs::path out = root.Path() / "sheet.png";
 
-  // Three levels in two columns: two rows.
-  ScriptRun levels = Sheet(common + "--columns 2 '" + out.string() + "'");
-  ASSERT_EQ(levels.exitCode, 0) << levels.out;
-  EXPECT_EQ(PngSize(out), std::make_pair(uint32_t{2 * (36 + kGap) + kGap}, uint32_t{2 * (64 + kLabelHeight + kGap) + kGap}));
-
-  // The tutorial is a fourth cell (any level document serves here).
-  fs::copy_file(root.Path() / "assets/levels/Map_001.json", root.Path() / "assets/levels/Tutorial.json");
-  ScriptRun withTutorial = Sheet(common + "--columns 4 '" + out.string() + "'");
-  ASSERT_EQ(withTutorial.exitCode, 0) << withTutorial.out;
-  EXPECT_NE(withTutorial.out.find("4 shots (3 levels, the tutorial)"), std::string::npos) << withTutorial.out;
+  // Three levels and the tutorial in four columns: one row.
+  ScriptRun wide = Sheet(common + "--columns 4 '" + out.string() + "'");
+  ASSERT_EQ(wide.exitCode, 0) << wide.out;
+  EXPECT_NE(wide.out.find("4 shots (3 levels, the tutorial)"), std::string::npos) << wide.out;
   EXPECT_EQ(PngSize(out), std::make_pair(uint32_t{4 * (36 + kGap) + kGap}, uint32_t{64 + kLabelHeight + 2 * kGap}));
 
+  // The same in two columns: two rows.
+  ScriptRun narrow = Sheet(common + "--columns 2 '" + out.string() + "'");
+  ASSERT_EQ(narrow.exitCode, 0) << narrow.out;
+  EXPECT_EQ(PngSize(out), std::make_pair(uint32_t{2 * (36 + kGap) + kGap}, uint32_t{2 * (64 + kLabelHeight + kGap) + kGap}));
+
   // A shot that fails leaves its cell grey, is named, and fails the run.
-  std::ofstream(root.Path() / "assets/levels/Tutorial.json") << "{not json";
+  std::ofstream(levelDir / "Map_003.json") << "{not json";
   ScriptRun broken = Sheet(common + "--columns 4 '" + out.string() + "'");
   EXPECT_EQ(broken.exitCode, 1) << broken.out;
-  EXPECT_NE(broken.out.find("contact-sheet: no shot of T: "), std::string::npos) << broken.out;
+  EXPECT_NE(broken.out.find("contact-sheet: no shot of 3: "), std::string::npos) << broken.out;
   EXPECT_EQ(PngSize(out).first, uint32_t{4 * (36 + kGap) + kGap});
 }
 

@@ -1,5 +1,5 @@
-// The end-of-level screen on the real game scene and its document, over level 1 (missions paying
-// 10, 20 and 30 coins): the timed reveal, rewards paid once ever, the x5 video, the IQ count-up and
+// The end-of-level screen on the real game scene and its document, over level 1 (its missions pinned
+// to pay 10, 20 and 30 coins, with a 30-second time mission): the timed reveal, rewards paid once ever, the x5 video, the IQ count-up and
 // congratulations, the lose layout, the navigation and the interstitial at every level end.
 
 #include <gtest/gtest.h>
@@ -37,10 +37,20 @@ class EndScreenTest : public ::testing::Test, protected GameSceneRig {
     Start();
     end_ = game->uiController->endGameUI();
   }
+  // Loads level 1 with its missions pinned to the figures these tests are written for, whatever the
+  // level's authored rewards are.
+  void LoadLevelOne() {
+    game->LoadMap(1);
+    std::vector<InGameMission>& missions = game->currentMission->inGameMissions;
+    missions[0].Reward = 10;
+    missions[1].Reward = 20;
+    missions[1].Amount = 30;
+    missions[2].Reward = 30;
+  }
   // Plays level 1 to a win (after `connections` connections) and runs to the frame in which the
   // end screen shows; returns the game time of that frame.
   double WinLevelOne(int connections) {
-    game->LoadMap(1);
+    LoadLevelOne();
     world->Step(kFrame);
     game->connectCount = connections;
     game->Win();
@@ -133,7 +143,7 @@ TEST_F(EndScreenTest, TheWinRevealTicksPaysAndBanksOnTime) {
 }
 
 TEST_F(EndScreenTest, MissionsPaidBeforeShowTheirTicksAndPayNothing) {
-  game->LoadMap(1);
+  LoadLevelOne();
   const InGameMissionController* missions = game->currentMission.Get();
   ASSERT_TRUE(missions);
   for (const InGameMission& m : missions->inGameMissions) m.RewardMap(missions->mapOrder);
@@ -208,7 +218,7 @@ TEST(EndScreenTexts, CoinCountSteps) {
 }
 
 TEST_F(EndScreenTest, ALossShowsTheMissionsWithoutCountingAnything) {
-  game->LoadMap(1);
+  LoadLevelOne();
   world->Step(kFrame);
   game->Lose();
   RunUntilTrue([&] { return end_->canClick; }, 3);
@@ -274,7 +284,7 @@ TEST_F(EndScreenTest, InterstitialsAtLevelEndsArePaced) {
   ASSERT_EQ(QuilletBridge::instance->TimeShowAds(), 45);
   auto endLevelAt = [&](double gameTime) {
     RunFor(gameTime - 2 - world->GetTime().time, 0.25f);  // idle between levels in long frames
-    game->LoadMap(1);
+    LoadLevelOne();
     world->Step(kFrame);
     game->Lose();
     RunUntilTrue([&] { return end_->canClick; }, 3);
