@@ -126,7 +126,8 @@ int RunPlay(const PlayOptions& o) {
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     world.Step(dt);
-    if (!o.record.empty()) recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main());
+    if (!o.record.empty())
+      recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main(), input.Back());
     win->Swap();
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
 

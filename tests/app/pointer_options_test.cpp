@@ -57,7 +57,7 @@ TEST_F(PointerOptions, ABadScriptFailsTheRunAndSaysWhere) {
   const Case cases[] = {
       {R"({"input": [{"t": 1, "down": [0, 0]}, {"t": 0.5, "up": [0, 0]}]})",
        "/input/1/t: time 0.5 comes before the previous event's 1"},
-      {R"({"input": [{"t": 0, "drag": [0, 0]}]})", "/input/0/drag: unknown key (an event has \"t\" and one of down, move, up)"},
+      {R"({"input": [{"t": 0, "drag": [0, 0]}]})", "/input/0/drag: unknown key (an event has \"t\" and one of down, move, up, back)"},
       {R"({"input": [{"t": 0, "down": [0, 1e999]}]})", "/input/0/down/1: "},
       {nullptr, ": not a regular file"},
   };

@@ -60,6 +60,11 @@ Vec2 Input::PointerPosition() {
   return i ? i->position_ : Vec2{};
 }
 
+bool Input::BackPressed() {
+  Input* i = Get();
+  return i && i->back_;
+}
+
 PointerState Input::GamePointer() {
   Input* i = Get();
   return i ? i->Game() : PointerState{};
@@ -90,6 +95,11 @@ void Input::Release() {
 
 bool Input::HandleEvent(const SDL_Event& e) {
   switch (e.type) {
+    case SDL_KEYDOWN:
+      if (e.key.repeat || (e.key.keysym.scancode != SDL_SCANCODE_ESCAPE && e.key.keysym.scancode != SDL_SCANCODE_AC_BACK))
+        return false;
+      pendingBack_ = true;
+      return true;
     case SDL_MOUSEBUTTONDOWN:
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT || source_ != Source::None)
         return false;
@@ -139,14 +149,15 @@ void Input::Play(PointerScript script, double origin) {
 
 void Input::BeginFrame(World& world) {
   script_.Advance(*this);
-  if (player_) player_->Advance(*this, world.GetTime().time);
+  if (player_) player_->Advance(*this, world, world.GetTime().time);
   // A claim lasts through the frame that reads its release; a new press starts unclaimed.
   if (!held_ || pendingDown_) uiClaimed_ = false;
   down_ = pendingDown_;
   up_ = pendingUp_;
   held_ = pendingHeld_;
   position_ = pendingPosition_;
-  pendingDown_ = pendingUp_ = false;
+  back_ = pendingBack_;
+  pendingDown_ = pendingUp_ = pendingBack_ = false;
 }
 
 }  // namespace sluice

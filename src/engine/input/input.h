@@ -10,6 +10,9 @@
 // frames), held, and the position in screen pixels (origin top-left, y down). The position stays
 // where the pointer was last seen after a release; a mouse hovering with no button moves it too.
 //
+// The back key: Escape on a keyboard, the phone's back button (SDL_SCANCODE_AC_BACK), or a script's
+// "back" event. BackPressed() is true in the one frame after it went down (key repeats do not count).
+//
 // One pointer, two readers. Right after BeginFrame the UI takes the pointer first (UiSystem's
 // DispatchPointer): a press that lands on a touchable UI object is claimed (ClaimForUi) and stays the
 // UI's until its release. The game reads GamePointer(), which reports neither a claimed press, nor
@@ -57,6 +60,8 @@ class Input final : public EngineSystem {
   // The current world's pointer as the game sees it: a press the UI claimed, its hold and its release
   // read false. All false / the origin when the world has no Input.
   static PointerState GamePointer();
+  // The current world's back key went down for this frame (false when the world has no Input).
+  static bool BackPressed();
 
   bool Down() const { return down_; }
   bool Up() const { return up_; }
@@ -72,7 +77,8 @@ class Input final : public EngineSystem {
   // The press being held (or released this frame) belongs to the UI.
   bool UiOwnsPointer() const { return uiClaimed_; }
 
-  // Takes mouse and touch events (others are ignored); true when the event moved the pointer state.
+  // Takes mouse and touch events and the back key's presses (others are ignored); true when the event
+  // changed the pointer or the back key.
   // Touch coordinates are scaled by Screen's size; mouse coordinates by the window's pixel density.
   bool HandleEvent(const SDL_Event& event);
 
@@ -80,6 +86,8 @@ class Input final : public EngineSystem {
   void Press(Vec2 pixels);
   void Move(Vec2 pixels);
   void Release();
+  void PressBack() { pendingBack_ = true; }
+  bool Back() const { return back_; }
   // Where the pointer will be at the next frame's start.
   Vec2 PendingPosition() const { return pendingPosition_; }
 
@@ -103,6 +111,7 @@ class Input final : public EngineSystem {
   bool pendingDown_ = false, pendingUp_ = false, pendingHeld_ = false;
   Vec2 pendingPosition_;
   bool down_ = false, up_ = false, held_ = false;
+  bool pendingBack_ = false, back_ = false;
   Vec2 position_;
   bool uiClaimed_ = false;
   ScriptedPointer script_;
