@@ -25,6 +25,7 @@
 #include "support/http_test_server.h"
 #include "services/ads_manager.h"
 #include "services/analytics_manager.h"
+#include "services/instant_ad_provider.h"
 #include "services/local_ad_panel.h"
 #include "services/local_ad_provider.h"
 #include "services/promotion_manager.h"
@@ -119,6 +120,41 @@ TEST_F(ServicesTest, InterstitialsArePacedByGameTimeAndReloadedWhenClosed) {
   EXPECT_FALSE(bridge_->ShowInterstitial(onClose));
   RunUntil(96);
   EXPECT_TRUE(bridge_->ShowInterstitial(onClose));
+}
+
+// The tools' ad network: the world's factory gives it to every AdsManager, it answers at once on the
+// main thread, and the world's observer hears of every ad shown, never of one that was not.
+TEST_F(ServicesTest, TheInstantNetworkAndTheObserverOfShownAds) {
+  store_->MakeCurrent();
+  std::vector<std::string> shown;
+  AdsManager::SetProviderFactory([] { return std::make_shared<InstantAdProvider>(); });
+  AdsManager::SetShowObserver([&shown](AdKind kind) { shown.push_back(AdKindName(kind)); });
+  bridge_ = world_->CreateObject("Services")->AddComponent<QuilletBridge>();
+  bridge_->SetTimeShowAds(0);
+  EXPECT_FALSE(bridge_->ShowInterstitial()) << "nothing is loaded before the first frame";
+  world_->Step(kFrame);  // Start: the network is ready at once
+  world_->Step(kFrame);  // the loads fill at once
+  ASSERT_NE(dynamic_cast<InstantAdProvider*>(bridge_->ads->Provider()), nullptr);
+  int closes = 0;
+  ASSERT_TRUE(bridge_->ShowInterstitial([&closes] { ++closes; }));
+  ASSERT_TRUE(ShowRewarded());
+  EXPECT_FALSE(bridge_->ads->IsRewardedReady()) << "a shown ad is reloaded once its close has been handled";
+  world_->Step(kFrame);
+  EXPECT_TRUE(bridge_->ads->IsRewardedReady());
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(completed_, 1) << "watched to the end";
+  EXPECT_EQ(failed_, 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"interstitial", "rewarded"}));
+  ASSERT_TRUE(ShowRewarded());
+  EXPECT_EQ(shown.size(), 3u);
+
+  // A fresh world has neither hook: its gateway uses the local network again.
+  Reset();
+  store_->MakeCurrent();
+  bridge_ = world_->CreateObject("Services")->AddComponent<QuilletBridge>();
+  world_->Step(kFrame);
+  EXPECT_NE(dynamic_cast<LocalAdProvider*>(bridge_->ads->Provider()), nullptr);
+  EXPECT_EQ(shown.size(), 3u);
 }
 
 TEST_F(ServicesTest, AnInterstitialThatIsNotLoadedLeavesThePacingAlone) {
