@@ -366,6 +366,55 @@ TEST_F(ServicesTest, TheCrossPromotionButton) {
   EXPECT_FALSE(promo.canShow);
 }
 
+// Once a test sets canShow, the downloaded image is drawn as a button in its corner, and a press on it
+// opens the link and logs the click; without canShow nothing is drawn and a press does nothing.
+TEST_F(ServicesTest, TheCrossPromotionButtonIsDrawnAndPressedOnScreen) {
+  constexpr int kW = 270, kH = 480;
+  ASSERT_TRUE(AttachOffscreenRenderer(*world_, kW, kH));
+  Build(AdFill::Fill);
+  Screen::SetSize(kW, kH);
+  GameObject* cam = world_->CreateObject("Main Camera");
+  cam->SetLocalPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+  std::vector<std::string> opened;
+  Platform::SetUrlHandler([&opened](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  PromotionManager& promo = *bridge_->promo;
+  promo.CrossPromotionUrl = "https://example.com/game";
+  auto image = std::make_shared<net::WebImage>();
+  image->width = image->height = 4;
+  for (int i = 0; i < 16; ++i) image->rgba.insert(image->rgba.end(), {255, 0, 0, 255});
+  promo.TextureLoaded = image;
+  promo.size = {60, 60};
+  promo.position = CrossPromotionPosition::BottomRight;
+  // The button spans x 200..260 and y 410..470.
+  const int cx = kW - 10 - 30, cy = kH - 10 - 30;
+  auto red = [](Color c) { return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f; };
+  Input& input = Input::Ensure(*world_);
+  auto tap = [&] {
+    input.Script().Tap({static_cast<float>(cx), static_cast<float>(cy)});
+    CaptureFrames(*world_, 3);
+  };
+
+  Image hidden = CaptureFrames(*world_, 1);
+  EXPECT_FALSE(red(hidden.At(cx, cy)));
+  tap();
+  EXPECT_TRUE(opened.empty());
+
+  bridge_->ShowPromotion();
+  Image shown = CaptureFrames(*world_, 1);
+  EXPECT_TRUE(red(shown.At(cx, cy)));
+  EXPECT_TRUE(red(shown.At(kW - 10 - 58, kH - 10 - 58)));
+  EXPECT_FALSE(red(shown.At(kW - 10 - 62, cy))) << "left of the button";
+  EXPECT_FALSE(red(shown.At(cx, kH - 5))) << "in the bottom margin";
+  EXPECT_FALSE(red(shown.At(kW - 5, cy))) << "in the right margin";
+  tap();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/game"});
+  EXPECT_EQ(bridge_->analytics->Events().back(), "click_cross_promotion");
+}
+
 TEST_F(ServicesTest, TheBannerExistsOnlyWithAnIdentifierAndShowsOnce) {
   Build(AdFill::Fill);
   EXPECT_TRUE(ads_->bannerID.empty());
