@@ -3,15 +3,13 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <string>
 
 #include "engine/json_value.h"
 #include "support/run_sluice.h"
+#include "support/temp_root.h"
 
 namespace sluice {
 namespace {
@@ -19,29 +17,29 @@ namespace {
 namespace fs = std::filesystem;
 using testing_support::CommandRun;
 using testing_support::RunSluice;
+using testing_support::TempRoot;
 
 // Three screens: the main menu and the shop (hidden) under the UI root, the settings shown under a
 // root drawn first (sortingOrder -1), so the main menu is on top although it comes first in the file.
 const std::string kScene = "'" + std::string(SLUICE_TEST_DIR) + "/app/fixtures/screens/Screens.json'";
 
+JsonValue Report(const CommandRun& r) {
+  std::optional<JsonValue> report = JsonValue::Parse(r.out);
+  EXPECT_TRUE(report) << r.out;
+  return report ? *report : JsonValue();
+}
+
 struct SimScreens : ::testing::Test {
-  fs::path dir = fs::temp_directory_path() / ("sluice_sim_screens_" + std::to_string(::getpid()));
-  void SetUp() override { fs::create_directories(dir); }
-  void TearDown() override { fs::remove_all(dir); }
-  std::string Write(const std::string& name, const std::string& text) {
-    const std::string path = (dir / name).string();
-    std::ofstream(path) << text;
-    return path;
-  }
-  static JsonValue Report(const CommandRun& r) {
-    std::optional<JsonValue> report = JsonValue::Parse(r.out);
-    EXPECT_TRUE(report) << r.out;
-    return report ? *report : JsonValue();
+  TempRoot dir;
+  // A pointer script in the test's folder; its path.
+  std::string Script(const std::string& name, const std::string& text) const {
+    dir.Write(name, text);
+    return (dir.Path() / name).string();
   }
 };
 
 TEST_F(SimScreens, TheReportNamesTheTopScreenAndThePresetStore) {
-  const std::string tap = Write("tap.json", R"({"input": [
+  const std::string tap = Script("tap.json", R"({"input": [
       {"t": 0.1, "down": {"ui": "UI/MainMenu/Panel/btn_Play"}}, {"t": 0.1, "up": {"ui": "UI/MainMenu/Panel/btn_Play"}},
       {"t": 0.2, "back": true}]})");
   const std::string args = "sim --scene " + kScene + " --frames 20 --seed 3 --pref Coin=2.5 --pref Hint=7 --pref Hint=8 "
@@ -66,7 +64,7 @@ TEST_F(SimScreens, TheReportNamesTheTopScreenAndThePresetStore) {
 // A UI point that does not resolve when its event is due fails the run with the file and the place;
 // the shot of it writes no picture.
 TEST_F(SimScreens, AUiPointThatDoesNotResolveFailsTheRun) {
-  const std::string hidden = Write("hidden.json", R"({"input": [{"t": 0, "back": true},
+  const std::string hidden = Script("hidden.json", R"({"input": [{"t": 0, "back": true},
       {"t": 0.1, "down": {"ui": "UI/Shop/Panel/btn_Close"}}, {"t": 0.2, "up": [0, 0]}]})");
   CommandRun r = RunSluice("sim --scene " + kScene + " --frames 30 --input '" + hidden + "'");
   EXPECT_EQ(r.exitCode, 1);
@@ -76,7 +74,7 @@ TEST_F(SimScreens, AUiPointThatDoesNotResolveFailsTheRun) {
             hidden + ": /input/1/down/ui: 'UI/Shop/Panel/btn_Close' is not active (its screen is not shown)");
   EXPECT_EQ(report["input"]["eventsFed"].AsInt(), 1);
 
-  const std::string png = (dir / "x.png").string();
+  const std::string png = (dir.Path() / "x.png").string();
   CommandRun shot = RunSluice("shot --scene " + kScene + " --frames 20 --out '" + png + "' --input '" + hidden + "'", true);
   EXPECT_EQ(shot.exitCode, 1);
   EXPECT_NE(shot.out.find(hidden + ": /input/1/down/ui: "), std::string::npos) << shot.out;
