@@ -54,8 +54,8 @@ struct SimRun {
   // Game time (Time::time) at the end of the start steps: the level (or scene) load. A pointer script's
   // times and the report's connection times count from it.
   double loadTime = 0;
-  std::vector<ShownAd> ads;  // every ad shown, in order
-  std::string inputFault;    // the pointer script's fault when a UI point did not resolve (it stopped)
+  std::vector<ShownAd> ads = {};  // every ad shown, in order
+  std::string inputFault = {};  // the pointer script's fault when a UI point did not resolve (it stopped)
 };
 
 using SimReportHook = std::function<void(const SimRun& run, JsonValue& report)>;
