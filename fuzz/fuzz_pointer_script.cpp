@@ -32,7 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const sluice::PointerEvent& a = read.script.events[i];
     const sluice::PointerEvent& b = again.script.events[i];
     // Times are written to the microsecond; everything else exactly.
-    if (a.kind != b.kind || a.pixels != b.pixels || !(a.point == b.point) || std::fabs(a.t - b.t) > kTimeStep)
+    if (a.kind != b.kind || a.pixels != b.pixels || !(a.point == b.point) || a.ui != b.ui ||
+        std::fabs(a.t - b.t) > kTimeStep)
       std::abort();
   }
   return 0;

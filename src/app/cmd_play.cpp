@@ -164,7 +164,8 @@ int RunPlay(const PlayOptions& o) {
     float dt = std::chrono::duration<float>(now - last).count();
     last = now;
     world.Step(dt);
-    if (!o.record.empty()) recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main());
+    if (!o.record.empty())
+      recorder.Observe(input.Pointer(), world.GetTime().time - loadTime, Camera::Main(), input.Back());
     win->Swap();
     if (Platform::QuitRequested()) running = false;  // the back key had nothing to go back to
     if (loading && GameSceneLoadFailed(loading.Get())) {

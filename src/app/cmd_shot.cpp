@@ -1,22 +1,26 @@
 // `sluice shot`: renders a scene offscreen for some frames and writes the last one as a PNG.
 // `--level N` / `--template FILE` start a level in the game scene first, the way `sluice sim --level`
 // does (app/level_start.h), so the picture is what a player sees after those frames. `--input FILE`
-// plays a pointer script (engine/input/pointer_script.h) from the level (or scene) load.
+// plays a pointer script (engine/input/pointer_script.h) from the level (or scene) load; a UI point of
+// it that does not resolve fails the shot. `--pref KEY=VALUE` presets the store (in memory).
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/command.h"
 #include "app/demo_scene.h"
 #include "app/level_start.h"
 #include "app/options.h"
+#include "app/tool_services.h"
 #include "engine/assets.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
 #include "engine/render/screenshot.h"
@@ -37,6 +41,7 @@ struct ShotOptions {
   int frames = 1;
   LevelChoice level;
   std::string input;  // a pointer script, or empty
+  std::vector<std::string> prefs;  // KEY=VALUE store presets
 };
 
 int RunShot(ShotOptions o) {
@@ -59,7 +64,14 @@ int RunShot(ShotOptions o) {
 
   World world;
   store->MakeCurrent();
+  ApplyPrefs(o.prefs);
+  // The same picture on every machine: a scene load's reads end in its first frame, and ads answer
+  // at once.
+  AssetLibrary::Current().SetWaitForReads(true);
+  UseToolServices();
   Input::Ensure(world);
+  // Any scene may come to load a level (the first start's tutorial does), as the game's would.
+  PhysicsWorld::Ensure(world);
   std::string error;
   if (!AttachOffscreenRenderer(world, w, h, &error)) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
@@ -95,6 +107,10 @@ int RunShot(ShotOptions o) {
     world.Step(kShotFrameSeconds);
     if (Renderer* r = world.GetSystem<Renderer>()) r->Finish();
   }
+  if (const PointerScriptPlayer* player = Input::Ensure(world).Playing(); player && !player->Fault().empty()) {
+    std::fprintf(stderr, "shot: the pointer script stopped: %s\n", player->Fault().c_str());
+    return kExitFailed;
+  }
   for (GameUI* screen : world.FindObjectsOfType<GameUI>()) screen->FinishFade();
   Image img = CaptureFrames(world, 1, kShotFrameSeconds);
   if (!img.WritePng(o.out, &error)) {
@@ -129,6 +145,9 @@ AppCommand shot{"shot", "Render a scene offscreen and write a PNG", [](CLI::App&
                           ->check(NotAFolder());
                   level->excludes(levelTemplate);
                   cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
+                  cmd.add_option("--pref", o->prefs, "Store value KEY=VALUE (an int or a float) set before the scene loads")
+                      ->allow_extra_args(false)
+                      ->check(PrefText());
                   return [o] { return RunShot(*o); };
                 }};
 

@@ -4,7 +4,9 @@
 // (app/sim_level.cpp, through the start steps of sim_report.h).
 // `--input FILE` plays a pointer script (engine/input/pointer_script.h) from the end of the start
 // steps; `--size WxH` sets the screen the cameras and the UI map through.
-// Exit code 0 when the scene loaded, 1 when it did not (the report says why).
+// `--pref KEY=VALUE` presets the store. Ads come from tool_services.h's instant provider.
+// Exit code 0 when the scene loaded and ran, 1 when it did not or the pointer script stopped at a UI
+// point that did not resolve (the report says why).
 
 #include <cmath>
 #include <cstdio>
@@ -14,14 +16,17 @@
 #include "app/command.h"
 #include "app/options.h"
 #include "app/sim_report.h"
+#include "app/tool_services.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/random.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "services/ads_manager.h"
 
 namespace sluice {
 namespace {
@@ -38,13 +43,22 @@ int RunSim(const SimOptions& options) {
   SeedRandom(options.seed);
 
   AssetLibrary library(options.assetDir.empty() ? AssetLibrary::DefaultRoot() : std::filesystem::path(options.assetDir));
+  // A scene that loads another (the loading scene) gets it on the same frame on every machine.
+  library.SetWaitForReads(true);
   World world;  // the store and the library become current in it
   store->MakeCurrent();
   library.MakeCurrent();
+  ApplyPrefs(options.prefs);
+  SimRun run{options, world, capture};
+  UseToolServices();
+  AdsManager::SetShowObserver(
+      [&run, &world](AdKind kind) { run.ads.push_back({AdKindName(kind), world.GetTime().time}); });
   PointerScriptResult input;
   if (!options.input.empty()) input = LoadPointerScriptFile(options.input);
   for (auto& f : input.faults) Log::Error(f);
   Input::Ensure(world);
+  // Any scene may come to load a level (the first start's tutorial does), as the game's would.
+  PhysicsWorld::Ensure(world);
   Screen::SetSize(options.width, options.height);
 
   std::vector<std::string> faults;
@@ -54,7 +68,6 @@ int RunSim(const SimOptions& options) {
   else scene = library.LoadTemplate(options.scene, faults);
   for (auto& f : faults) Log::Error(f);
 
-  SimRun run{options, world, capture};
   run.loaded = scene && library.LoadScene(scene, &world);
   run.failed = !input.Ok();
   if (run.loaded && !run.failed)
@@ -69,12 +82,13 @@ int RunSim(const SimOptions& options) {
   const int frames = options.seconds >= 0 ? static_cast<int>(std::llround(options.seconds / kFrameSeconds)) : options.frames;
   if (run.loaded && !run.failed)
     for (; run.framesRun < frames; ++run.framesRun) world.Step(kFrameSeconds);
+  if (const PointerScriptPlayer* player = Input::Ensure(world).Playing()) run.inputFault = player->Fault();
   run.objects = world.ObjectCount();
   world.Quit();
 
   JsonValue report = BuildSimReport(run);
   std::fputs((report.Dump(2) + "\n").c_str(), stdout);
-  return run.loaded && !run.failed ? kExitDone : kExitFailed;
+  return run.loaded && !run.failed && run.inputFault.empty() ? kExitDone : kExitFailed;
 }
 
 AppCommand sim{"sim", "Run a scene headless and print a JSON report", [](CLI::App& cmd) {
@@ -97,6 +111,9 @@ AppCommand sim{"sim", "Run a scene headless and print a JSON report", [](CLI::Ap
   cmd.add_option("--assets", options->assetDir, "Asset root folder (default: the repository's assets/)")
       ->check(ExistingFolder());
   cmd.add_option("--input", options->input, "Pointer script to play from the level (or scene) load");
+  cmd.add_option("--pref", options->prefs, "Store value KEY=VALUE (an int or a float) set before the scene loads")
+      ->allow_extra_args(false)
+      ->check(PrefText());
   auto size = std::make_shared<std::string>("1080x1920");
   cmd.add_option("--size", *size, "Screen size WIDTHxHEIGHT in pixels")->capture_default_str()->check(SizeText());
   return [options, frames, seconds, size] {

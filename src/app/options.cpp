@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 #include <limits>
 
 #include "engine/random.h"
+#include "engine/store.h"
 #include "progress/data_player.h"
 
 namespace sluice {
@@ -133,6 +135,59 @@ CLI::Validator OutputFile() {
     if (folder.empty() || fs::is_directory(folder, ec)) return std::string();
     return Quoted(value) + " cannot be written: its folder " + Quoted(folder.string()) + " does not exist";
   });
+}
+
+bool ParsePref(const std::string& text, PrefPreset& out, std::string* why) {
+  auto fail = [&](const std::string& reason) {
+    if (why) *why = Quoted(text) + " " + reason;
+    return false;
+  };
+  const size_t eq = text.find('=');
+  if (eq == std::string::npos) return fail("is not KEY=VALUE");
+  const std::string key = text.substr(0, eq), value = text.substr(eq + 1);
+  if (key.empty() || key.size() > kMaxPrefKeyBytes)
+    return fail("has no key of 1 to " + std::to_string(kMaxPrefKeyBytes) + " characters");
+  for (char c : key)
+    if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_'))
+      return fail("has a key that is not letters, digits and '_'");
+  out = PrefPreset{};
+  out.key = key;
+  if (std::optional<long long> v = Whole(value)) {
+    if (*v < std::numeric_limits<int>::min() || *v > std::numeric_limits<int>::max())
+      return fail("has a whole number beyond an int");
+    out.intValue = static_cast<int>(*v);
+    return true;
+  }
+  // Decimal only: strtof would also take "0x10", "inf", "nan" and leading blanks.
+  const bool decimal = !value.empty() && value.find_first_not_of("0123456789.eE+-") == std::string::npos &&
+                       value.find_first_of("0123456789") != std::string::npos;
+  char* end = nullptr;
+  errno = 0;
+  const float f = decimal ? std::strtof(value.c_str(), &end) : 0;
+  if (!decimal || !end || *end != '\0' || errno != 0 || !std::isfinite(f))
+    return fail("has a value that is neither a whole number nor a finite decimal number");
+  out.isFloat = true;
+  out.floatValue = f;
+  return true;
+}
+
+CLI::Validator PrefText() {
+  return Check("KEY=VALUE", [](const std::string& value) {
+    PrefPreset p;
+    std::string why;
+    return ParsePref(value, p, &why) ? std::string() : why;
+  });
+}
+
+void ApplyPrefs(const std::vector<std::string>& presets) {
+  PrefStore* store = PrefStore::Current();
+  if (!store) return;
+  for (const std::string& text : presets) {
+    PrefPreset p;
+    if (!ParsePref(text, p)) continue;  // the command line refused it already
+    if (p.isFloat) store->SetFloat(p.key, p.floatValue);
+    else store->SetInt(p.key, p.intValue);
+  }
 }
 
 void SeedRandom(const std::optional<uint64_t>& seed) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace sluice {
 
@@ -45,6 +46,23 @@ CLI::Validator ExistingFolder();
 CLI::Validator NotAFolder();
 // A file to write: not a folder, in a folder that exists.
 CLI::Validator OutputFile();
+
+// A preference preset of `--pref KEY=VALUE`: the store holds VALUE under KEY before the scene starts.
+// KEY is 1 to kMaxPrefKeyBytes letters, digits and '_' (every key the game uses has that form); VALUE
+// is a whole number that fits an int (stored as an int) or a finite decimal number with a '.' or an
+// exponent (stored as a float): "Coin=500", "TimeShowAds=0.5", "Hint=-1".
+constexpr size_t kMaxPrefKeyBytes = 128;
+struct PrefPreset {
+  std::string key;
+  bool isFloat = false;
+  int intValue = 0;
+  float floatValue = 0;
+};
+CLI::Validator PrefText();
+// The preset of a value PrefText accepts; false (with `why`) for any other text.
+bool ParsePref(const std::string& text, PrefPreset& out, std::string* why = nullptr);
+// Writes the presets, in order, into the current world's store (nothing when it has none).
+void ApplyPrefs(const std::vector<std::string>& presets);
 
 // The seed of a value SeedNumber accepted.
 uint64_t ParseSeed(const std::string& text);

@@ -33,6 +33,13 @@ struct SimOptions {
   std::string levelTemplate;  // --template: a level document outside the catalogue
   std::string input;          // --input: a pointer script played from the level (or scene) load
   int width = 1080, height = 1920;  // --size: the screen size in pixels (cameras and the UI map through it)
+  std::vector<std::string> prefs;   // --pref KEY=VALUE: store values set before the scene loads
+};
+
+// An ad the game showed during a run.
+struct ShownAd {
+  std::string kind;  // "interstitial" or "rewarded"
+  double time = 0;   // game time (Time::time), seconds
 };
 
 // A finished run, as the report sections see it.
@@ -47,6 +54,8 @@ struct SimRun {
   // Game time (Time::time) at the end of the start steps: the level (or scene) load. A pointer script's
   // times and the report's connection times count from it.
   double loadTime = 0;
+  std::vector<ShownAd> ads = {};  // every ad shown, in order
+  std::string inputFault = {};  // the pointer script's fault when a UI point did not resolve (it stopped)
 };
 
 using SimReportHook = std::function<void(const SimRun& run, JsonValue& report)>;

@@ -180,6 +180,7 @@ void AssetLibrary::Advance(SceneLoad& op) {
   World& world = *s.world;
   switch (s.phase) {
     case Phase::Reading: {
+      if (waitForReads_) s.reading.wait();
       // Sampled once a frame, so that the figure stays put while a frame runs.
       s.progress = std::max(s.progress, kRead * s.readProgress.load());
       if (s.reading.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;

@@ -127,6 +127,12 @@ class AssetLibrary : private DocumentResolver {
   std::shared_ptr<SceneLoad> LoadSceneAsync(std::string_view name, World* world = nullptr,
                                             size_t objectsPerFrame = kObjectsPerFrame);
 
+  // With `wait`, a scene load's reading phase ends in the first frame it advances: that frame waits
+  // for the worker's reads, so the load's frames and progress figures are the same on every machine
+  // (the headless tools, for repeatable runs). Off by default: a game's frames never wait on files.
+  void SetWaitForReads(bool wait) { waitForReads_ = wait; }
+  bool WaitsForReads() const { return waitForReads_; }
+
   // Documents parsed so far (each document is parsed at most once).
   size_t ParseCount() const { return parseCount_.load(); }
 
@@ -171,6 +177,7 @@ class AssetLibrary : private DocumentResolver {
   std::atomic<size_t> parseCount_{0};
   std::function<int(std::string_view)> layers_;
   bool layersRead_ = false;
+  bool waitForReads_ = false;
   std::map<std::string, int, std::less<>> layerNames_;
 };
 

@@ -1,8 +1,28 @@
 #include "services/ads_manager.h"
 
+#include "engine/engine_context.h"
 #include "services/local_ad_provider.h"
 
 namespace sluice {
+
+namespace {
+struct AdsHooks {
+  AdsManager::ShowObserver shown;
+  AdsManager::ProviderFactory provider;
+};
+
+void Shown(AdKind kind) {
+  if (AdsHooks* hooks = EngineContext::Current().Find<AdsHooks>(); hooks && hooks->shown) hooks->shown(kind);
+}
+}  // namespace
+
+const char* AdKindName(AdKind kind) { return kind == AdKind::Interstitial ? "interstitial" : "rewarded"; }
+
+void AdsManager::SetShowObserver(ShowObserver observer) { EngineContext::Current().Get<AdsHooks>().shown = std::move(observer); }
+
+void AdsManager::SetProviderFactory(ProviderFactory factory) {
+  EngineContext::Current().Get<AdsHooks>().provider = std::move(factory);
+}
 
 void AdsManager::Awake() {
   config_ = ServicesConfig::LoadDefault();
@@ -13,6 +33,8 @@ void AdsManager::Awake() {
 }
 
 void AdsManager::Start() {
+  if (!provider_)
+    if (AdsHooks* hooks = EngineContext::Current().Find<AdsHooks>(); hooks && hooks->provider) provider_ = hooks->provider();
   if (!provider_) provider_ = std::make_shared<LocalAdProvider>(LocalAdProvider::SettingsFrom(config_));
   std::shared_ptr<Flags> flags = flags_;
   provider_->Initialize([flags] { flags->initialised = true; });
@@ -63,6 +85,7 @@ bool AdsManager::ShowInterstial(Action onClose) {
   onInterClose = std::move(onClose);
   flags_->interClosed = false;
   if (!provider_ || !provider_->IsInterstitialLoaded()) return false;
+  Shown(AdKind::Interstitial);
   provider_->ShowInterstitial();
   return true;
 }
@@ -73,6 +96,7 @@ bool AdsManager::ShowRewarded(Action onCompleted, Action onFailed) {
   rvCompletetd = std::move(onCompleted);
   rvFailed = std::move(onFailed);
   if (!IsRewardedReady()) return false;
+  Shown(AdKind::Rewarded);
   provider_->ShowRewarded();
   return true;
 }

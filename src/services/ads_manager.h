@@ -10,6 +10,11 @@
 // then a fresh rewarded ad is loaded), then the interstitial check (the close action; then a fresh
 // interstitial).
 //
+// Tools and tests can watch and steer the ads of the current world: SetShowObserver is told of every
+// ad shown (ShowInterstial or ShowRewarded returning true), SetProviderFactory makes the provider a
+// component uses when nothing called SetProvider. Both are kept in the world's EngineContext, so a
+// fresh world starts without them.
+//
 // The ad unit identifiers come from the services configuration (services_config.h) when the
 // component is created; they are not authored. With an empty bannerID no banner exists and the banner
 // operations do nothing.
@@ -26,10 +31,21 @@
 
 namespace sluice {
 
+enum class AdKind { Interstitial, Rewarded };
+// "interstitial" or "rewarded".
+const char* AdKindName(AdKind kind);
+
 class AdsManager : public Component {
   SLUICE_COMPONENT(AdsManager)
  public:
   using Action = std::function<void()>;
+  using ShowObserver = std::function<void(AdKind kind)>;
+  using ProviderFactory = std::function<std::shared_ptr<AdProvider>()>;
+
+  // The current world's observer of shown ads (empty: none).
+  static void SetShowObserver(ShowObserver observer);
+  // The current world's provider factory (empty: the configured local provider).
+  static void SetProviderFactory(ProviderFactory factory);
 
   std::string appId, bannerID, interstitialID, rewardedID;
 
@@ -38,7 +54,8 @@ class AdsManager : public Component {
 
   // Reads the ad unit identifiers from the services configuration.
   void Awake() override;
-  // Initialises the SDK: the configured local provider unless SetProvider gave one.
+  // Initialises the SDK: the provider SetProvider gave, else the world's factory's, else the
+  // configured local provider.
   void Start() override;
   void Update() override;
   // Lets go of the provider (the local one stops its worker thread when the last owner lets go).

@@ -44,8 +44,16 @@ void PromotionManager::Click() {
 
 void PromotionManager::OnGUI() {
   if (!canShow || !TextureLoaded) return;
+  if (buttonImageOf_.lock() != TextureLoaded || !buttonImage_) {
+    auto image = std::make_shared<GuiImage>();
+    image->width = TextureLoaded->width;
+    image->height = TextureLoaded->height;
+    image->rgba = TextureLoaded->rgba;
+    buttonImage_ = std::move(image);
+    buttonImageOf_ = TextureLoaded;
+  }
   const GuiRect rect = ButtonRect(static_cast<float>(Gui::ScreenWidth()), static_cast<float>(Gui::ScreenHeight()));
-  if (Gui::Button(rect, "", 1)) Click();
+  if (Gui::ImageButton(rect, buttonImage_, "cross_promotion")) Click();
 }
 
 SLUICE_REGISTER_COMPONENT(PromotionManager);

@@ -4,9 +4,9 @@
 // past engine/net/web_image.h's limits) and keeps it in TextureLoaded. The button is drawn by the
 // immediate-mode GUI only while `canShow` is set, which nothing in the game does.
 //
-// The engine's immediate-mode GUI has no image widget, so the button is drawn as a captionless GUI
-// button of the image's place and size; pressing it opens the link (http(s) only, Platform::OpenURL)
-// and logs "click_cross_promotion".
+// The button is the GUI's image button (Gui::ImageButton: the image as its normal, hover and pressed
+// backgrounds, no caption) at a 10-pixel margin from the chosen corner; pressing it opens the link in
+// the system browser (http(s) only, Platform::OpenURL) and logs "click_cross_promotion".
 
 #include <memory>
 #include <string>
@@ -44,6 +44,11 @@ class PromotionManager : public Component {
   void Click();
 
   void OnGUI() override;
+
+ private:
+  // TextureLoaded's pixels as the GUI draws them, made again when TextureLoaded changes.
+  std::shared_ptr<const GuiImage> buttonImage_;
+  std::weak_ptr<const net::WebImage> buttonImageOf_;
 };
 
 }  // namespace sluice

@@ -57,7 +57,7 @@ TEST_F(PointerOptions, ABadScriptFailsTheRunAndSaysWhere) {
   const Case cases[] = {
       {R"({"input": [{"t": 1, "down": [0, 0]}, {"t": 0.5, "up": [0, 0]}]})",
        "/input/1/t: time 0.5 comes before the previous event's 1"},
-      {R"({"input": [{"t": 0, "drag": [0, 0]}]})", "/input/0/drag: unknown key (an event has \"t\" and one of down, move, up)"},
+      {R"({"input": [{"t": 0, "drag": [0, 0]}]})", "/input/0/drag: unknown key (an event has \"t\" and one of down, move, up, back)"},
       {R"({"input": [{"t": 0, "down": [0, 1e999]}]})", "/input/0/down/1: "},
       {nullptr, ": not a regular file"},
   };
@@ -142,12 +142,12 @@ TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
   EXPECT_EQ(RunSluice("play --frames 5 --level 99").exitCode, 1);
 }
 
-// A play driven by a script in a small window records the same touches, as world points, that the
-// script made; sim replays the recording to its end.
+// A play driven by a script in a small window records the same touches, as world points, and the
+// same back press that the script made; sim replays the recording to its end.
 TEST_F(PointerOptions, PlayRecordsWhatThePointerDid) {
   const std::string script = Write("play.json", R"({"input": [
       {"t": 0.05, "down": [-4, 2.625]}, {"t": 0.3, "move": [3, 1.375]}, {"t": 0.35, "up": [3, 1.375]},
-      {"t": 0.4, "down": {"px": [180, 320]}}, {"t": 0.4, "up": {"px": [180, 320]}}]})");
+      {"t": 0.4, "down": {"px": [180, 320]}}, {"t": 0.4, "up": {"px": [180, 320]}}, {"t": 0.5, "back": true}]})");
   const std::string rec = (dir / "rec.json").string();
   PlayWithoutDriverLeakCheck noDriverLeaks;
   CommandRun r = RunSluice("play --level 1 --size 360x640 --frames 45 --input '" + script + "' --record '" + rec + "'", true);
@@ -160,7 +160,8 @@ TEST_F(PointerOptions, PlayRecordsWhatThePointerDid) {
   };
   // The window's centre is over the main camera, at the world's origin.
   const Touch want[] = {{PointerEventKind::Down, {-4, 2.625f}}, {PointerEventKind::Up, {3, 1.375f}},
-                        {PointerEventKind::Down, {0, 0}}, {PointerEventKind::Up, {0, 0}}};
+                        {PointerEventKind::Down, {0, 0}}, {PointerEventKind::Up, {0, 0}},
+                        {PointerEventKind::Back, {0, 0}}};
   size_t i = 0, moves = 0;
   for (const PointerEvent& e : read.script.events) {
     EXPECT_FALSE(e.pixels);

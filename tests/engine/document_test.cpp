@@ -749,6 +749,31 @@ TEST(SceneLoadTest, ProgressRisesToOneAcrossFramesAndTheSceneActivatesAtTheEnd) 
   EXPECT_EQ(library.ParseCount(), 1u);
 }
 
+// A library that waits for the reads loads a scene in the same frames, with the same figures, every
+// time: the headless tools hash the same on every machine.
+TEST(SceneLoadTest, WaitingForTheReadsMakesTheLoadsFramesFixed) {
+  TempRoot root;
+  root.Write("scenes/Big.json", BigScene(40));
+  std::vector<std::vector<float>> runs;
+  for (int run = 0; run < 3; ++run) {
+    AssetLibrary library(root.Path());
+    library.SetWaitForReads(true);
+    World world;
+    auto op = library.LoadSceneAsync("scenes/Big", &world, 8);
+    std::vector<float> progress;
+    for (int frame = 0; frame < 20 && !op->IsDone(); ++frame) {
+      world.Step(1.0f / 60);
+      progress.push_back(op->Progress());
+    }
+    ASSERT_TRUE(op->Succeeded());
+    EXPECT_EQ(progress.front(), 0.4f) << "the first frame reads and compiles";
+    runs.push_back(progress);
+  }
+  EXPECT_EQ(runs[0].size(), 1u + 5 + 5 + 1) << "compile, 5 frames of objects, 5 of fields, activation";
+  EXPECT_EQ(runs[1], runs[0]);
+  EXPECT_EQ(runs[2], runs[0]);
+}
+
 TEST(SceneLoadTest, ABadSceneFailsAndLeavesTheOldScenesAsTheyWere) {
   TempRoot root;
   root.Write("scenes/Bad.json", R"({ "scene": "Bad", "objects": [ { "prefab": "prefabs/Gone" } ] })");

@@ -127,32 +127,32 @@ TEST_F(InputTest, ScriptedPointerFeedsTheSameInterfaceFrameByFrame) {
   EXPECT_EQ(Seen(world), "U 1,2");
 }
 
-// Escape and the phone's back button are the back key: each key-down reads true for the next frame
-// only; a held key's repeats and other keys do not count.
-TEST_F(InputTest, TheBackKeyReadsForOneFrame) {
-  auto key = [](SDL_Scancode code, bool repeat = false) {
+// Escape and the phone's back button press the back key for the one frame after they went down; key
+// repeats and other keys do not, and the pointer is left alone.
+TEST_F(InputTest, TheBackKeyIsPressedForOneFrame) {
+  auto key = [](SDL_Scancode code, Uint8 repeat = 0) {
     SDL_Event e{};
     e.type = SDL_KEYDOWN;
     e.key.keysym.scancode = code;
-    e.key.repeat = repeat ? 1 : 0;
+    e.key.repeat = repeat;
     return e;
   };
-  EXPECT_TRUE(input->HandleEvent(key(SDL_SCANCODE_ESCAPE)));
-  world.Step(1.0f / 60);
-  EXPECT_TRUE(Input::BackPressed());
-  world.Step(1.0f / 60);
-  EXPECT_FALSE(Input::BackPressed());
-  EXPECT_TRUE(input->HandleEvent(key(SDL_SCANCODE_AC_BACK)));
-  world.Step(1.0f / 60);
-  EXPECT_TRUE(Input::BackPressed());
-  EXPECT_FALSE(input->HandleEvent(key(SDL_SCANCODE_ESCAPE, true)));
-  EXPECT_FALSE(input->HandleEvent(key(SDL_SCANCODE_A)));
-  world.Step(1.0f / 60);
-  EXPECT_FALSE(Input::BackPressed());
+  std::vector<bool> seen;
+  const SDL_Event feeds[] = {key(SDL_SCANCODE_ESCAPE), key(SDL_SCANCODE_ESCAPE, 1), key(SDL_SCANCODE_AC_BACK),
+                             key(SDL_SCANCODE_A)};
+  for (const SDL_Event& e : feeds) {
+    Feed(e);
+    EXPECT_EQ(Seen(world), " 0,0");
+    seen.push_back(Input::BackPressed());
+  }
+  Seen(world);
+  seen.push_back(Input::BackPressed());
+  EXPECT_EQ(seen, (std::vector<bool>{true, false, true, false, false}));
 }
 
 TEST_F(InputTest, AWorldWithoutInputReadsNothing) {
   World bare;
+  EXPECT_FALSE(Input::BackPressed());
   EXPECT_FALSE(Input::PointerDown());
   EXPECT_FALSE(Input::PointerHeld());
   EXPECT_EQ(Input::PointerPosition(), (Vec2{}));

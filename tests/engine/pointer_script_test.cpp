@@ -14,6 +14,8 @@
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/ui/ui_rect.h"
+#include "engine/ui/ui_root.h"
 #include "engine/world.h"
 
 namespace sluice {
@@ -53,6 +55,13 @@ TEST(PointerScriptReader, FaultsNameTheFileAndThePlace) {
       {R"({"input": [{"t": 0, "up": [0, 0]}, {"t": 0.1, "down": [0, 0)", "s.json: /input/1/down/2: "},  // syntax
       {"", "s.json: : "},
       {R"({"input": [{"t": 0, "down": [[[[[[[[0]]]]]]]]}]})", "s.json: /input/0/down/0/0/0/0/0: nested deeper than 8"},
+      {R"({"input": [{"t": 0, "down": {"ui": 3}}]})", "s.json: /input/0/down/ui: not a text"},
+      {R"({"input": [{"t": 0, "down": {"ui": ""}}]})", "s.json: /input/0/down/ui: not a path of object names"},
+      {R"({"input": [{"t": 0, "down": {"ui": "UI//Panel"}}]})", "s.json: /input/0/down/ui: not a path of object names"},
+      {R"({"input": [{"t": 0, "up": {"ui": "UI", "px": [1, 2]}}]})", "s.json: /input/0/up: a point is either"},
+      {R"({"input": [{"t": 0, "back": false}]})", "s.json: /input/0/back: not true"},
+      {R"({"input": [{"t": 0, "back": [1, 2]}]})", "s.json: /input/0/back: not true"},
+      {R"({"input": [{"t": 0, "back": true, "up": [1, 2]}]})", "s.json: /input/0: two kinds in one event (back and up)"},
   };
   for (const Case& c : cases) {
     PointerScriptResult r = ParsePointerScript(c.text, "s.json");
@@ -75,6 +84,11 @@ TEST(PointerScriptReader, BoundsSizeDepthAndCount) {
   r = ParsePointerScript(many, "many.json");
   ASSERT_EQ(r.faults.size(), 1u);
   EXPECT_EQ(r.faults[0], "many.json: /input: more than 100000 events");
+
+  r = ParsePointerScript(R"({"input": [{"t": 0, "down": {"ui": ")" + std::string(kMaxPointerScriptPathBytes + 1, 'a') +
+                             R"("}}]})", "long.json");
+  ASSERT_EQ(r.faults.size(), 1u);
+  EXPECT_EQ(r.faults[0], "long.json: /input/0/down/ui: longer than 1024 bytes");
 
   r = ParsePointerScript(std::string(kMaxPointerScriptBytes + 1, ' '), "big.json");
   ASSERT_EQ(r.faults.size(), 1u);
@@ -109,6 +123,8 @@ TEST(PointerScriptWriter, TheReaderReadsBackWhatItWrote) {
       {0.016667, PointerEventKind::Move, {123456.789f, 1e-7f}, false},
       {0.016667, PointerEventKind::Up, {540, 1500}, true},
       {3600.5, PointerEventKind::Move, {-0.0f, 7}, false},
+      {3601, PointerEventKind::Back, {}, false},
+      {3602, PointerEventKind::Down, {}, false, "UI/Main \"Menu\"/btn_Play"},
   };
   PointerScriptResult r = ParsePointerScript(WritePointerScript(events), "w.json");
   ASSERT_TRUE(r.Ok()) << r.faults[0];
@@ -183,21 +199,68 @@ TEST_F(ScriptPlayFixture, WithoutACameraWorldPointsAreAnErrorOnce) {
   EXPECT_EQ(input.Position(), (Vec2{5, 5}));
 }
 
+// UI points land on the centre of the object's rect on the screen of their frame; a path that does not
+// resolve when its event is due stops the script with the file and the event's place.
+TEST_F(ScriptPlayFixture, UiPointsResolveWhenPlayedAndBackPressesLastOneFrame) {
+  GameObject* canvas = world.CreateObject("UI");
+  canvas->AddComponent<UiRoot>();
+  GameObject* panel = world.CreateObject("Panel", canvas);
+  UiRect::Ensure(*panel).SetStretch();
+  GameObject* button = world.CreateObject("btn_Play", panel);
+  UiRect& rect = UiRect::Ensure(*button);
+  rect.SetAnchor({1, 0});  // 100 reference pixels in from the bottom-right corner
+  rect.size = {100, 50};
+  button->SetLocalPosition({-100, 100, 0});
+  LogCapture log;
+  Play(R"({"input": [{"t": 0, "down": {"ui": "UI/Panel/btn_Play"}}, {"t": 0, "up": {"ui": "UI/Panel/btn_Play"}},
+                     {"t": 0.05, "back": true},
+                     {"t": 0.1, "down": {"ui": "UI/Panel/btn_Play"}}, {"t": 0.1, "back": true},
+                     {"t": 0.2, "down": {"ui": "UI/Panel/Gone"}}, {"t": 0.3, "down": [0, 0]}]})");
+  std::vector<std::string> frames = Frames(1);
+  EXPECT_EQ(frames[0], "DU 980.0,1820.0");
+  // The same script on a half-size screen: the button is found where it is drawn there.
+  Screen::SetSize(540, 960);
+  std::vector<bool> backs;
+  for (int i = 0; i < 6; ++i) {
+    frames.push_back(Frames(1)[0]);
+    backs.push_back(input.Back());
+    EXPECT_EQ(Input::BackPressed(), input.Back());
+  }
+  // Frame n runs at n/60 s: the back at 0.05 is frame 3's, the one at 0.1 frame 6's.
+  EXPECT_EQ(backs, (std::vector<bool>{false, true, false, false, true, false}));
+  EXPECT_EQ(frames[5], "DH 490.0,910.0");
+  EXPECT_EQ(input.Playing()->Fault(), "");
+  Frames(8);
+  const std::string fault = "play.json: /input/5/down/ui: no object at 'UI/Panel/Gone'";
+  EXPECT_EQ(input.Playing()->Fault(), fault);
+  EXPECT_EQ(log.Texts(LogLevel::Error), std::vector<std::string>{fault});
+  EXPECT_EQ(input.Playing()->EventsFed(), 5u) << "the script stops at the fault";
+
+  // A hidden screen's widget cannot be tapped.
+  panel->SetActive(false);
+  Play(R"({"input": [{"t": 0, "down": {"ui": "UI/Panel/btn_Play"}}]})");
+  Frames(1);
+  EXPECT_EQ(input.Playing()->Fault(),
+            "play.json: /input/0/down/ui: 'UI/Panel/btn_Play' is not active (its screen is not shown)");
+}
+
 // What a recorder makes of a played script replays to the same pointer, frame for frame.
 TEST_F(ScriptPlayFixture, ARecordingReplaysToTheSamePointer) {
   Play(R"({"input": [{"t": 0.02, "down": [0, -2]}, {"t": 0.3, "move": [2.5, 1]}, {"t": 0.4, "up": [2.5, 1]},
                      {"t": 0.5, "down": [-1, 0]}, {"t": 0.5, "up": [-1, 0]}, {"t": 0.6, "down": {"px": [10, 10]}},
-                     {"t": 0.7, "up": [0, 0]}]})");
+                     {"t": 0.7, "up": [0, 0]}, {"t": 0.75, "back": true}]})");
   const double origin = world.GetTime().time;
   PointerRecorder recorder;
   std::vector<std::string> played;
   for (int i = 0; i < 50; ++i) {
     played.push_back(Frames(1)[0]);
-    recorder.Observe(input.Pointer(), world.GetTime().time - origin, Camera::Main());
+    if (input.Back()) played.back() += " B";
+    recorder.Observe(input.Pointer(), world.GetTime().time - origin, Camera::Main(), input.Back());
   }
   PointerScriptResult recorded = ParsePointerScript(recorder.Text(), "rec.json");
   ASSERT_TRUE(recorded.Ok()) << recorded.faults[0];
   EXPECT_GT(recorded.script.events.size(), 10u);
+  EXPECT_EQ(recorded.script.events.back().kind, PointerEventKind::Back);
 
   World replay;
   Input& again = Input::Ensure(replay);
@@ -207,11 +270,13 @@ TEST_F(ScriptPlayFixture, ARecordingReplaysToTheSamePointer) {
   again.Play(recorded.script, replay.GetTime().time);
   for (int i = 0; i < 50; ++i) {
     replay.Step(kFrame);
+    EXPECT_EQ(again.Back(), played[static_cast<size_t>(i)].back() == 'B') << "frame " << i;
     const PointerState p = again.Pointer();
     char buf[64];
     std::snprintf(buf, sizeof buf, "%s%s%s %.1f,%.1f", p.down ? "D" : "", p.up ? "U" : "", p.held ? "H" : "",
                   p.position.x, p.position.y);
-    const std::string& want = played[static_cast<size_t>(i)];
+    std::string want = played[static_cast<size_t>(i)];
+    if (want.back() == 'B') want.resize(want.size() - 2);
     if (want.find('H') != std::string::npos || want[0] != ' ') {  // hover positions are not recorded
       EXPECT_EQ(buf, want) << "frame " << i;
     }

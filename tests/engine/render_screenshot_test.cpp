@@ -220,7 +220,9 @@ TEST_F(ScreenshotTest, UiWidgetsDrawOverTheWorldAtTheirPixelRects) {
   AddCamera(5, kSky);
   Square({0, -2.5f}, 4, kRed, 1000);
   GameObject* canvas = world_.CreateObject("Canvas");
-  canvas->AddComponent<UiRoot>()->referenceSize = {kW, kH};  // one reference pixel per screen pixel
+  UiRoot* root = canvas->AddComponent<UiRoot>();
+  root->referenceSize = {kW, kH};  // one reference pixel per screen pixel
+  root->columnAspect = 0;
   GameObject* button = world_.CreateObject("Button", canvas);
   button->SetLocalPosition({0, -50, 0});
   UiRect::Ensure(*button).size = {40, 30};

@@ -6,6 +6,7 @@
 #include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_sprite.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 
 namespace sluice {
@@ -54,7 +55,9 @@ TEST_F(UiLayoutFixture, ReferencePixelsScaleToTheScreen) {
   ExpectRect(Quad("bar")->rect, {0, 0, 540, 100}, "bar at the top edge");
   ExpectRect(Quad("curtain")->rect, {0, 0, 540, 960}, "curtain");
 
-  // A landscape window: Fit matches the height, the canvas widens, the top anchor still holds.
+  // A landscape window without the column: Fit matches the height, the canvas widens, the top anchor
+  // still holds.
+  root->columnAspect = 0;
   Collect({1920, 1080});
   const float s = 1080.0f / 1920.0f;
   ExpectRect(Quad("bar")->rect, {960 - 540 * s, 0, 1080 * s, 200 * s}, "bar, landscape");
@@ -155,6 +158,42 @@ TEST_F(UiLayoutFixture, ClippingPanelsIntersectAndFollowTheClipOffset) {
   Collect({1080, 1920});
   ExpectRect(Quad("item")->clip, {340, 760, 400, 400}, "window after scrolling");
   ExpectRect(Quad("item")->rect, {490, 810, 100, 100}, "item after scrolling");
+}
+
+// A window wider than 9:16 gets a centred 9:16 column; taller screens keep the full width.
+TEST_F(UiLayoutFixture, WideScreensGetAPortraitColumnThatTheBarsCannotTouch) {
+  GameObject* curtain = Sprite("curtain", nullptr, {0, 0}, {});
+  curtain->GetComponent<UiRect>()->SetStretch();
+  curtain->GetComponent<UiSprite>()->blocksTouches = true;
+  Sprite("wide", nullptr, {0, 0}, {3000, 100});  // wider than any column: cut at its sides
+  UiSystem& ui = UiSystem::Of(world);
+
+  // A 3:4 tablet: the column is 2048 x 9/16 = 1152 wide, from x = 192 to 1344, at 1152 / 1080 scale.
+  const Vec2 tablet{1536, 2048};
+  ui.SetScreenSize(tablet);
+  Collect(tablet);
+  ExpectRect(Quad("curtain")->rect, {192, 0, 1152, 2048}, "stretched rect on the tablet");
+  ASSERT_TRUE(Quad("wide")->clipped);
+  ExpectRect(Quad("wide")->clip, {192, 0, 1152, 2048}, "the column's clip");
+  EXPECT_EQ(ui.HitTest({768, 1024}), curtain);
+  EXPECT_EQ(ui.HitTest({100, 1024}), nullptr) << "a touch on the left bar";
+  EXPECT_EQ(ui.HitTest({1400, 1024}), nullptr) << "a touch on the right bar";
+
+  // Taller than 9:16 (9:20, 9:21): the full width, nothing clipped.
+  for (Vec2 tall : {Vec2{1080, 2400}, Vec2{1080, 2520}, Vec2{1080, 1920}}) {
+    ui.SetScreenSize(tall);
+    Collect(tall);
+    ExpectRect(Quad("curtain")->rect, {0, 0, tall.x, tall.y}, "stretched rect on a phone");
+    EXPECT_FALSE(Quad("wide")->clipped);
+    EXPECT_EQ(ui.HitTest({20, tall.y * 0.5f}), curtain);
+  }
+
+  // Without the column a wide window's canvas is the whole window again.
+  root->columnAspect = 0;
+  ui.SetScreenSize(tablet);
+  Collect(tablet);
+  ExpectRect(Quad("curtain")->rect, {0, 0, 1536, 2048}, "no column");
+  EXPECT_EQ(ui.HitTest({100, 1024}), curtain);
 }
 
 TEST_F(UiLayoutFixture, RootsDrawBySortingOrder) {

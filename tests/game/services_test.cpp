@@ -25,6 +25,7 @@
 #include "support/http_test_server.h"
 #include "services/ads_manager.h"
 #include "services/analytics_manager.h"
+#include "services/instant_ad_provider.h"
 #include "services/local_ad_panel.h"
 #include "services/local_ad_provider.h"
 #include "services/promotion_manager.h"
@@ -119,6 +120,41 @@ TEST_F(ServicesTest, InterstitialsArePacedByGameTimeAndReloadedWhenClosed) {
   EXPECT_FALSE(bridge_->ShowInterstitial(onClose));
   RunUntil(96);
   EXPECT_TRUE(bridge_->ShowInterstitial(onClose));
+}
+
+// The tools' ad network: the world's factory gives it to every AdsManager, it answers at once on the
+// main thread, and the world's observer hears of every ad shown, never of one that was not.
+TEST_F(ServicesTest, TheInstantNetworkAndTheObserverOfShownAds) {
+  store_->MakeCurrent();
+  std::vector<std::string> shown;
+  AdsManager::SetProviderFactory([] { return std::make_shared<InstantAdProvider>(); });
+  AdsManager::SetShowObserver([&shown](AdKind kind) { shown.push_back(AdKindName(kind)); });
+  bridge_ = world_->CreateObject("Services")->AddComponent<QuilletBridge>();
+  bridge_->SetTimeShowAds(0);
+  EXPECT_FALSE(bridge_->ShowInterstitial()) << "nothing is loaded before the first frame";
+  world_->Step(kFrame);  // Start: the network is ready at once
+  world_->Step(kFrame);  // the loads fill at once
+  ASSERT_NE(dynamic_cast<InstantAdProvider*>(bridge_->ads->Provider()), nullptr);
+  int closes = 0;
+  ASSERT_TRUE(bridge_->ShowInterstitial([&closes] { ++closes; }));
+  ASSERT_TRUE(ShowRewarded());
+  EXPECT_FALSE(bridge_->ads->IsRewardedReady()) << "a shown ad is reloaded once its close has been handled";
+  world_->Step(kFrame);
+  EXPECT_TRUE(bridge_->ads->IsRewardedReady());
+  EXPECT_EQ(closes, 1);
+  EXPECT_EQ(completed_, 1) << "watched to the end";
+  EXPECT_EQ(failed_, 0);
+  EXPECT_EQ(shown, (std::vector<std::string>{"interstitial", "rewarded"}));
+  ASSERT_TRUE(ShowRewarded());
+  EXPECT_EQ(shown.size(), 3u);
+
+  // A fresh world has neither hook: its gateway uses the local network again.
+  Reset();
+  store_->MakeCurrent();
+  bridge_ = world_->CreateObject("Services")->AddComponent<QuilletBridge>();
+  world_->Step(kFrame);
+  EXPECT_NE(dynamic_cast<LocalAdProvider*>(bridge_->ads->Provider()), nullptr);
+  EXPECT_EQ(shown.size(), 3u);
 }
 
 TEST_F(ServicesTest, AnInterstitialThatIsNotLoadedLeavesThePacingAlone) {
@@ -328,6 +364,55 @@ TEST_F(ServicesTest, TheCrossPromotionButton) {
   EXPECT_TRUE(promo.canShow);
   bridge_->HidePromotion();
   EXPECT_FALSE(promo.canShow);
+}
+
+// Once a test sets canShow, the downloaded image is drawn as a button in its corner, and a press on it
+// opens the link and logs the click; without canShow nothing is drawn and a press does nothing.
+TEST_F(ServicesTest, TheCrossPromotionButtonIsDrawnAndPressedOnScreen) {
+  constexpr int kW = 270, kH = 480;
+  ASSERT_TRUE(AttachOffscreenRenderer(*world_, kW, kH));
+  Build(AdFill::Fill);
+  Screen::SetSize(kW, kH);
+  GameObject* cam = world_->CreateObject("Main Camera");
+  cam->SetLocalPosition({0, 0, -10});
+  cam->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+  std::vector<std::string> opened;
+  Platform::SetUrlHandler([&opened](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  PromotionManager& promo = *bridge_->promo;
+  promo.CrossPromotionUrl = "https://example.com/game";
+  auto image = std::make_shared<net::WebImage>();
+  image->width = image->height = 4;
+  for (int i = 0; i < 16; ++i) image->rgba.insert(image->rgba.end(), {255, 0, 0, 255});
+  promo.TextureLoaded = image;
+  promo.size = {60, 60};
+  promo.position = CrossPromotionPosition::BottomRight;
+  // The button spans x 200..260 and y 410..470.
+  const int cx = kW - 10 - 30, cy = kH - 10 - 30;
+  auto red = [](Color c) { return c.r > 0.9f && c.g < 0.1f && c.b < 0.1f; };
+  Input& input = Input::Ensure(*world_);
+  auto tap = [&] {
+    input.Script().Tap({static_cast<float>(cx), static_cast<float>(cy)});
+    CaptureFrames(*world_, 3);
+  };
+
+  Image hidden = CaptureFrames(*world_, 1);
+  EXPECT_FALSE(red(hidden.At(cx, cy)));
+  tap();
+  EXPECT_TRUE(opened.empty());
+
+  bridge_->ShowPromotion();
+  Image shown = CaptureFrames(*world_, 1);
+  EXPECT_TRUE(red(shown.At(cx, cy)));
+  EXPECT_TRUE(red(shown.At(kW - 10 - 58, kH - 10 - 58)));
+  EXPECT_FALSE(red(shown.At(kW - 10 - 62, cy))) << "left of the button";
+  EXPECT_FALSE(red(shown.At(cx, kH - 5))) << "in the bottom margin";
+  EXPECT_FALSE(red(shown.At(kW - 5, cy))) << "in the right margin";
+  tap();
+  EXPECT_EQ(opened, std::vector<std::string>{"https://example.com/game"});
+  EXPECT_EQ(bridge_->analytics->Events().back(), "click_cross_promotion");
 }
 
 TEST_F(ServicesTest, TheBannerExistsOnlyWithAnIdentifierAndShowsOnce) {

@@ -3,11 +3,16 @@
 #include <SDL.h>
 #include <imgui/imgui.h>
 
+#include <GLES3/gl3.h>
+
 #include <cfloat>
+#include <cstdint>
+#include <map>
 #include <string>
 
 #include "engine/gui/backends/imgui_impl_opengl3.h"
 #include "engine/gui/backends/imgui_impl_sdl.h"
+#include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/render/color_tags.h"
 #include "engine/render/font.h"
@@ -29,7 +34,18 @@ struct GuiLayer::State {
   ImGuiContext* context = nullptr;
   ImFont* font = nullptr;
   bool sdlBackend = false, glBackend = false;
+  // The images' textures, by image; each entry says whether the image was drawn this frame.
+  struct Texture {
+    std::weak_ptr<const GuiImage> image;
+    GLuint id = 0;
+    bool used = false;
+  };
+  std::map<const GuiImage*, Texture> textures;
 };
+
+namespace {
+GuiLayer::State* g_state = nullptr;  // the active layer's state
+}  // namespace
 
 std::unique_ptr<GuiLayer> GuiLayer::Create(Window& window, std::string* error) {
   std::unique_ptr<GuiLayer> layer(new GuiLayer());
@@ -75,17 +91,31 @@ GuiLayer::~GuiLayer() {
   if (window_) window_->RemoveEventListener(listener_);
   ImGuiContext* previous = ImGui::GetCurrentContext();
   ImGui::SetCurrentContext(state_->context);
+  for (auto& [image, texture] : state_->textures) glDeleteTextures(1, &texture.id);
   if (state_->glBackend) ImGui_ImplOpenGL3_Shutdown();
   if (state_->sdlBackend) ImGui_ImplSDL2_Shutdown();
   ImGui::DestroyContext(state_->context);
   ImGui::SetCurrentContext(previous == state_->context ? nullptr : previous);
 }
 
-void GuiLayer::BeginFrame(int width, int height, float deltaSeconds) {
+void GuiLayer::BeginFrame(int width, int height, float deltaSeconds, const PointerState* pointer) {
   ImGui::SetCurrentContext(state_->context);
   ImGui_ImplOpenGL3_NewFrame();
   ImGui_ImplSDL2_NewFrame();
   ImGuiIO& io = ImGui::GetIO();
+  // The pointer is the world's, whatever SDL's mouse did: one input path for the UI, the game and
+  // the GUI.
+  io.MousePos = pointer ? ImVec2(pointer->position.x, pointer->position.y) : ImVec2(-FLT_MAX, -FLT_MAX);
+  bool down = pointer && pointer->held;
+  if (releaseNext_) {
+    down = false;
+    releaseNext_ = false;
+  } else if (pointer && pointer->down && pointer->up) {
+    down = true;
+    releaseNext_ = true;
+  }
+  for (bool& b : io.MouseDown) b = false;
+  io.MouseDown[0] = down;
   // The target may be an offscreen framebuffer whose size differs from the window's.
   io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
   io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -100,6 +130,8 @@ void GuiLayer::BeginFrame(int width, int height, float deltaSeconds) {
                    ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoFocusOnAppearing |
                    ImGuiWindowFlags_NoNav | ImGuiWindowFlags_NoMove);
   g_active = this;
+  g_state = state_.get();
+  for (auto& [image, texture] : state_->textures) texture.used = false;
   g_font = state_->font;
   g_width = width;
   g_height = height;
@@ -109,10 +141,20 @@ void GuiLayer::EndFrame() {
   ImGui::End();
   ImGui::PopStyleVar(2);
   g_active = nullptr;
+  g_state = nullptr;
   g_font = nullptr;
   g_width = g_height = 0;
   ImGui::Render();
   ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+  // After drawing: this frame's images are still in use until then.
+  for (auto it = state_->textures.begin(); it != state_->textures.end();) {
+    if (it->second.used && !it->second.image.expired()) {
+      ++it;
+      continue;
+    }
+    glDeleteTextures(1, &it->second.id);
+    it = state_->textures.erase(it);
+  }
 }
 
 bool Gui::IsActive() { return g_active != nullptr; }
@@ -165,6 +207,44 @@ bool Gui::Button(GuiRect rect, std::string_view caption, float fontSize) {
   bool clicked = ImGui::Button(id.c_str(), ImVec2(rect.width, rect.height));
   ImGui::SetWindowFontScale(1);
   ImGui::PopFont();
+  return clicked;
+}
+
+bool Gui::ImageButton(GuiRect rect, const std::shared_ptr<const GuiImage>& image, std::string_view id) {
+  if (!g_active || !g_state || !image || image->width <= 0 || image->height <= 0 ||
+      image->rgba.size() != static_cast<size_t>(image->width) * static_cast<size_t>(image->height) * 4)
+    return false;
+  GuiLayer::State::Texture& texture = g_state->textures[image.get()];
+  if (texture.id && texture.image.lock() != image) {  // another image now lives at that address
+    glDeleteTextures(1, &texture.id);
+    texture.id = 0;
+  }
+  if (!texture.id) {
+    GLint previous = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &previous);
+    glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image->width, image->height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                 image->rgba.data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(previous));
+    texture.image = image;
+  }
+  texture.used = true;
+  ImGui::SetCursorScreenPos(ImVec2(rect.x, rect.y));
+  ImGui::PushID(std::string(id).c_str());
+  // The image is every background: no frame colour shows around or behind it.
+  ImGui::PushStyleColor(ImGuiCol_Button, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonHovered, ImVec4(0, 0, 0, 0));
+  ImGui::PushStyleColor(ImGuiCol_ButtonActive, ImVec4(0, 0, 0, 0));
+  const bool clicked = ImGui::ImageButton(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(texture.id)),
+                                          ImVec2(rect.width, rect.height), ImVec2(0, 0), ImVec2(1, 1), 0);
+  ImGui::PopStyleColor(3);
+  ImGui::PopID();
   return clicked;
 }
 

@@ -60,14 +60,14 @@ Vec2 Input::PointerPosition() {
   return i ? i->position_ : Vec2{};
 }
 
-PointerState Input::GamePointer() {
-  Input* i = Get();
-  return i ? i->Game() : PointerState{};
-}
-
 bool Input::BackPressed() {
   Input* i = Get();
   return i && i->back_;
+}
+
+PointerState Input::GamePointer() {
+  Input* i = Get();
+  return i ? i->Game() : PointerState{};
 }
 
 PointerState Input::Game() const {
@@ -150,7 +150,7 @@ void Input::Play(PointerScript script, double origin) {
 
 void Input::BeginFrame(World& world) {
   script_.Advance(*this);
-  if (player_) player_->Advance(*this, world.GetTime().time);
+  if (player_) player_->Advance(*this, world, world.GetTime().time);
   // A claim lasts through the frame that reads its release; a new press starts unclaimed.
   if (!held_ || pendingDown_) uiClaimed_ = false;
   down_ = pendingDown_;

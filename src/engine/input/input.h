@@ -10,6 +10,9 @@
 // frames), held, and the position in screen pixels (origin top-left, y down). The position stays
 // where the pointer was last seen after a release; a mouse hovering with no button moves it too.
 //
+// The back key: Escape on a keyboard, the phone's back button (SDL_SCANCODE_AC_BACK), or a script's
+// "back" event. BackPressed() is true in the one frame after it went down (key repeats do not count).
+//
 // One pointer, two readers. Right after BeginFrame the UI takes the pointer first (UiSystem's
 // DispatchPointer): a press that lands on a touchable UI object is claimed (ClaimForUi) and stays the
 // UI's until its release. The game reads GamePointer(), which reports neither a claimed press, nor
@@ -18,9 +21,6 @@
 //
 //   world.AddSystem<Input>();                        // once, before the first frame
 //   if (Input::GamePointer().down) ...               // in a game component's Update
-//
-// The back key (Escape on a keyboard, the phone's back button) is read the same way: a press that
-// arrived since the last frame reads true through that frame (BackPressed).
 //
 // Main thread only.
 
@@ -113,9 +113,9 @@ class Input final : public EngineSystem {
   bool pendingDown_ = false, pendingUp_ = false, pendingHeld_ = false;
   Vec2 pendingPosition_;
   bool down_ = false, up_ = false, held_ = false;
+  bool pendingBack_ = false, back_ = false;
   Vec2 position_;
   bool uiClaimed_ = false;
-  bool pendingBack_ = false, back_ = false;
   ScriptedPointer script_;
   std::unique_ptr<PointerScriptPlayer> player_;
 

@@ -14,6 +14,8 @@
 #include "engine/input/input.h"
 #include "engine/json_value.h"
 #include "engine/log.h"
+#include "engine/ui/ui_system.h"
+#include "engine/world.h"
 
 namespace sluice {
 namespace {
@@ -29,6 +31,7 @@ const char* KindName(PointerEventKind k) {
     case PointerEventKind::Down: return "down";
     case PointerEventKind::Move: return "move";
     case PointerEventKind::Up: return "up";
+    case PointerEventKind::Back: return "back";
   }
   return "move";
 }
@@ -167,11 +170,18 @@ class ScriptReader {
     if (v.is_object()) {
       bool ok = true;
       for (auto& [key, value] : v.items())
-        if (key != "px") {
-          Fault(at + "/" + JsonPointerToken(key), "unknown key (a point is [x, y] or {\"px\": [x, y]})");
+        if (key != "px" && key != "ui") {
+          Fault(at + "/" + JsonPointerToken(key),
+                "unknown key (a point is [x, y], {\"px\": [x, y]} or {\"ui\": \"path\"})");
           ok = false;
         }
       auto px = v.find("px");
+      auto ui = v.find("ui");
+      if (px != v.end() && ui != v.end()) {
+        Fault(at, "a point is either {\"px\": [x, y]} or {\"ui\": \"path\"}, not both");
+        return false;
+      }
+      if (ui != v.end()) return ReadUiPath(*ui, at + "/ui", e) && ok;
       if (px == v.end()) {
         Fault(at + "/px", "missing");
         return false;
@@ -180,15 +190,33 @@ class ScriptReader {
       return ReadPair(*px, at + "/px", e.point) && ok;
     }
     if (!v.is_array()) {
-      Fault(at, "not a point ([x, y] in world units or {\"px\": [x, y]} in screen pixels)");
+      Fault(at, "not a point ([x, y] in world units, {\"px\": [x, y]} in screen pixels or {\"ui\": \"path\"})");
       return false;
     }
     return ReadPair(v, at, e.point);
   }
 
+  bool ReadUiPath(const Json& v, const std::string& at, PointerEvent& e) {
+    if (!v.is_string()) {
+      Fault(at, "not a text (a path of object names, \"UI/MainMenu/Panel/btn_Play\")");
+      return false;
+    }
+    const std::string& path = v.get_ref<const std::string&>();
+    if (path.size() > kMaxPointerScriptPathBytes) {
+      Fault(at, "longer than " + std::to_string(kMaxPointerScriptPathBytes) + " bytes");
+      return false;
+    }
+    if (path.empty() || path.front() == '/' || path.back() == '/' || path.find("//") != std::string::npos) {
+      Fault(at, "not a path of object names separated by '/'");
+      return false;
+    }
+    e.ui = path;
+    return true;
+  }
+
   bool ReadEvent(const Json& v, const std::string& at, PointerEvent& e) {
     if (!v.is_object()) {
-      Fault(at, "an event is an object {\"t\": seconds, \"down\" | \"move\" | \"up\": point}");
+      Fault(at, "an event is an object {\"t\": seconds, \"down\" | \"move\" | \"up\": point} or {\"t\": seconds, \"back\": true}");
       return false;
     }
     bool ok = true;
@@ -200,8 +228,9 @@ class ScriptReader {
       if (key == "down") kind = PointerEventKind::Down;
       else if (key == "move") kind = PointerEventKind::Move;
       else if (key == "up") kind = PointerEventKind::Up;
+      else if (key == "back") kind = PointerEventKind::Back;
       else {
-        Fault(at + "/" + JsonPointerToken(key), "unknown key (an event has \"t\" and one of down, move, up)");
+        Fault(at + "/" + JsonPointerToken(key), "unknown key (an event has \"t\" and one of down, move, up, back)");
         ok = false;
         continue;
       }
@@ -227,8 +256,15 @@ class ScriptReader {
       ok = false;
     }
     if (!point) {
-      Fault(at, "no event kind (down, move or up)");
+      Fault(at, "no event kind (down, move, up or back)");
       return false;
+    }
+    if (e.kind == PointerEventKind::Back) {
+      if (!point->is_boolean() || !point->get<bool>()) {
+        Fault(at + "/back", "not true (a back event is {\"t\": seconds, \"back\": true})");
+        return false;
+      }
+      return ok;
     }
     return ReadPoint(*point, at + "/" + kindKey, e) && ok;
   }
@@ -296,7 +332,11 @@ std::string WritePointerScript(const std::vector<PointerEvent>& events) {
   for (size_t i = 0; i < events.size(); ++i) {
     const PointerEvent& e = events[i];
     // %.9g keeps a float exact; times to the microsecond are far finer than frames.
-    if (e.pixels)
+    if (e.kind == PointerEventKind::Back)
+      std::snprintf(buf, sizeof buf, "{\"t\": %.6f, \"back\": true}", e.t);
+    else if (!e.ui.empty())
+      std::snprintf(buf, sizeof buf, "{\"t\": %.6f, \"%s\": {\"ui\": ", e.t, KindName(e.kind));
+    else if (e.pixels)
       std::snprintf(buf, sizeof buf, "{\"t\": %.6f, \"%s\": {\"px\": [%.9g, %.9g]}}", e.t, KindName(e.kind),
                     static_cast<double>(e.point.x), static_cast<double>(e.point.y));
     else
@@ -304,6 +344,7 @@ std::string WritePointerScript(const std::vector<PointerEvent>& events) {
                     static_cast<double>(e.point.x), static_cast<double>(e.point.y));
     out += i ? ",\n  " : "\n  ";
     out += buf;
+    if (e.kind != PointerEventKind::Back && !e.ui.empty()) out += Json(e.ui).dump(-1, ' ', false, Json::error_handler_t::replace) + "}}";
   }
   out += events.empty() ? "]}\n" : "\n]}\n";
   return out;
@@ -314,8 +355,17 @@ std::string WritePointerScript(const std::vector<PointerEvent>& events) {
 PointerScriptPlayer::PointerScriptPlayer(PointerScript script, double origin)
     : script_(std::move(script)), origin_(origin) {}
 
-bool PointerScriptPlayer::ScreenPoint(size_t index, Vec2& px) {
+bool PointerScriptPlayer::ScreenPoint(size_t index, World& world, Vec2& px, bool due) {
   const PointerEvent& e = script_.events[index];
+  if (!e.ui.empty()) {
+    std::string why;
+    if (UiSystem::ScreenCenterOf(world, e.ui, px, why)) return true;
+    if (due && fault_.empty()) {
+      fault_ = script_.file + ": /input/" + std::to_string(index) + "/" + KindName(e.kind) + "/ui: " + why;
+      Log::Error(fault_);
+    }
+    return false;
+  }
   if (e.pixels) {
     px = e.point;
     return true;
@@ -332,14 +382,21 @@ bool PointerScriptPlayer::ScreenPoint(size_t index, Vec2& px) {
   return false;
 }
 
-void PointerScriptPlayer::Advance(Input& input, double now) {
+void PointerScriptPlayer::Advance(Input& input, World& world, double now) {
+  if (!fault_.empty()) return;
   const double s = now - origin_;
   const std::vector<PointerEvent>& ev = script_.events;
   bool pressed = false;
   while (next_ < ev.size() && ev[next_].t <= s + kTimeEpsilon) {
+    const PointerEvent& e = ev[next_];
+    if (e.kind == PointerEventKind::Back) {
+      input.PressBack();
+      ++next_;
+      continue;
+    }
     Vec2 px = input.PendingPosition();
-    ScreenPoint(next_, px);
-    switch (ev[next_].kind) {
+    if (!ScreenPoint(next_, world, px, true) && !fault_.empty()) return;  // the script stops at its fault
+    switch (e.kind) {
       case PointerEventKind::Down:
         input.Press(px);
         pressed = true;
@@ -349,19 +406,27 @@ void PointerScriptPlayer::Advance(Input& input, double now) {
         input.Move(px);
         input.Release();
         break;
+      case PointerEventKind::Back: break;
     }
     ++next_;
   }
   // A press lands exactly on its point, whenever the frame that carries it falls.
-  if (pressed || next_ == 0 || next_ >= ev.size()) return;
-  const PointerEvent& from = ev[next_ - 1];
-  const PointerEvent& to = ev[next_];
-  if (from.kind == PointerEventKind::Up || s <= from.t + kTimeEpsilon) return;
-  Vec2 a, b;
-  if (!ScreenPoint(next_ - 1, a) || !ScreenPoint(next_, b)) return;
-  // `to` is not due, so to.t > s > from.t: the span is never zero.
-  const double f = (s - from.t) / (to.t - from.t);
-  input.Move(Vec2::Lerp(a, b, static_cast<float>(std::clamp(f, 0.0, 1.0))));
+  if (pressed || next_ >= ev.size()) return;
+  // The glide runs between the last pointer event fed and the next one; back events in between
+  // leave it alone.
+  size_t from = next_, to = next_;
+  while (from > 0 && !ev[from - 1].HasPoint()) --from;
+  while (to < ev.size() && !ev[to].HasPoint()) ++to;
+  if (from == 0 || to >= ev.size()) return;
+  const PointerEvent& a = ev[from - 1];
+  const PointerEvent& b = ev[to];
+  if (a.kind == PointerEventKind::Up || s <= a.t + kTimeEpsilon) return;
+  Vec2 pa, pb;
+  // A UI point not due yet may not exist yet: then the pointer waits where it is.
+  if (!ScreenPoint(from - 1, world, pa, false) || !ScreenPoint(to, world, pb, false)) return;
+  // `b` is not due, so b.t > s > a.t: the span is never zero.
+  const double f = (s - a.t) / (b.t - a.t);
+  input.Move(Vec2::Lerp(pa, pb, static_cast<float>(std::clamp(f, 0.0, 1.0))));
 }
 
 // ---- recording ----
@@ -380,10 +445,16 @@ void PointerRecorder::Add(double t, PointerEventKind kind, Vec2 screenPx, const 
   events_.push_back(e);
 }
 
-void PointerRecorder::Observe(const PointerState& p, double t, const Camera* camera) {
+void PointerRecorder::Observe(const PointerState& p, double t, const Camera* camera, bool back) {
   if (p.down) Add(t, PointerEventKind::Down, p.position, camera);
   else if (p.held && !(p.position == last_)) Add(t, PointerEventKind::Move, p.position, camera);
   if (p.up) Add(t, PointerEventKind::Up, p.position, camera);
+  if (back && !Full()) {
+    PointerEvent e;
+    e.t = t;
+    e.kind = PointerEventKind::Back;
+    events_.push_back(e);
+  }
   last_ = p.position;
 }
 

@@ -5,13 +5,20 @@
 //
 //   {"input": [{"t": 0.50, "down": [1.2, -3.0]},
 //              {"t": 0.80, "move": [2.0, -1.5]},
-//              {"t": 1.10, "up": {"px": [540, 1500]}}]}
+//              {"t": 1.10, "up": {"px": [540, 1500]}},
+//              {"t": 2.00, "down": {"ui": "UI/MainMenu/Panel/btn_Play"}},
+//              {"t": 2.00, "up": {"ui": "UI/MainMenu/Panel/btn_Play"}},
+//              {"t": 3.00, "back": true}]}
 //
 // `t` is in game seconds from an origin the caller chooses (the level load, or the scene load); times
 // never decrease, and events of equal time happen in the same frame, in order (a "down" and an "up"
 // at one time are a tap). A point is world units `[x, y]`, mapped to the screen through the main
-// camera (Camera::Main) in the frame the point is used, or screen pixels `{"px": [x, y]}` (origin
-// top-left, y down). Between a "down" or "move" and the next event the pointer glides linearly,
+// camera (Camera::Main) in the frame the point is used, screen pixels `{"px": [x, y]}` (origin
+// top-left, y down), or the centre of a UI object's rect `{"ui": "Root/Child/Widget"}` (a path of
+// object names from a scene root, resolved in the frame the point is used, on the screen of that
+// frame; an object that is missing, inactive or outside every UiRoot then is a fault, logged with the
+// file and the event's place, and the script stops there). A "back" event presses the back key
+// for one frame (Input::BackPressed) and leaves the pointer alone. Between a "down" or "move" and the next event the pointer glides linearly,
 // frame by frame, so a drag is two events; after an "up" it stays where it was lifted. An event is
 // fed in the first frame whose time has reached it; a frame that carries a "down" presses exactly
 // at the down's point (it glides from the next frame on).
@@ -30,6 +37,7 @@ namespace sluice {
 
 class Camera;
 class Input;
+class World;
 struct PointerState;
 
 // Limits of a script.
@@ -38,14 +46,18 @@ constexpr size_t kMaxPointerScriptEvents = 100000;      // about half an hour of
 constexpr int kMaxPointerScriptDepth = 8;               // nesting of arrays and objects (a good script has 5)
 constexpr double kMaxPointerScriptSeconds = 24 * 3600;  // latest event time
 constexpr float kMaxPointerScriptCoordinate = 1e6f;     // largest |x| or |y|, world units or pixels
+constexpr size_t kMaxPointerScriptPathBytes = 1024;     // longest UI object path
 
-enum class PointerEventKind { Down, Move, Up };
+enum class PointerEventKind { Down, Move, Up, Back };
 
 struct PointerEvent {
   double t = 0;  // seconds from the script's origin
   PointerEventKind kind = PointerEventKind::Move;
-  Vec2 point;           // world units, or screen pixels when `pixels`
+  Vec2 point;           // world units, or screen pixels when `pixels` (unused for Back and UI points)
   bool pixels = false;
+  std::string ui = {};  // a UI object's path: the point is its rect's centre (empty: `point` applies)
+
+  bool HasPoint() const { return kind != PointerEventKind::Back; }
 
   bool operator==(const PointerEvent&) const = default;
 };
@@ -78,30 +90,38 @@ class PointerScriptPlayer {
 
   // Feeds `input` what the script does up to game time `now`: every event due (t <= now - origin),
   // in order, then the glide towards the next event.
-  void Advance(Input& input, double now);
+  // UI points are resolved in `world`.
+  void Advance(Input& input, World& world, double now);
   // Every event has been fed.
   bool Done() const { return next_ >= script_.events.size(); }
   size_t EventsFed() const { return next_; }
   size_t EventCount() const { return script_.events.size(); }
+  // A UI point that did not resolve stopped the script: its fault line "FILE: /input/N/KIND/ui: reason"
+  // (also logged at error level); empty while the script plays on.
+  const std::string& Fault() const { return fault_; }
 
  private:
-  // The event's point in screen pixels; false (logged once) when a world point has no main camera.
-  bool ScreenPoint(size_t index, Vec2& px);
+  // The event's point in screen pixels; false when a world point has no main camera (logged once)
+  // or a UI point does not resolve (for an event that is `due`, a fault that stops the script).
+  bool ScreenPoint(size_t index, World& world, Vec2& px, bool due);
 
   PointerScript script_;
   double origin_;
   size_t next_ = 0;
   bool warnedNoCamera_ = false;
+  std::string fault_;
 };
 
 // Builds a script from the pointer as frames see it: a "down" when it is pressed, a "move" each frame
 // it is held somewhere new, an "up" when it is released, each at the frame's time and at the world
-// point under the pointer through the given camera (screen pixels when there is none). Stops at
+// point under the pointer through the given camera (screen pixels when there is none), and a "back"
+// in each frame the back key went down (after that frame's pointer events). Stops at
 // kMaxPointerScriptEvents.
 class PointerRecorder {
  public:
-  // One frame's pointer at `t` seconds from the script's origin.
-  void Observe(const PointerState& pointer, double t, const Camera* camera);
+  // One frame's pointer (and whether the back key went down in it) at `t` seconds from the script's
+  // origin.
+  void Observe(const PointerState& pointer, double t, const Camera* camera, bool back = false);
   const std::vector<PointerEvent>& Events() const { return events_; }
   bool Full() const { return events_.size() >= kMaxPointerScriptEvents; }
   std::string Text() const { return WritePointerScript(events_); }

@@ -6,6 +6,7 @@
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/gui/gui.h"
+#include "engine/input/input.h"
 #include "engine/log.h"
 #include "engine/render/gl_backend.h"
 #include "engine/render/renderable.h"
@@ -366,7 +367,9 @@ void Renderer::Render(World& world) {
 
   // 5. Immediate-mode GUI on top.
   if (gui_) {
-    gui_->BeginFrame(tw, th, world.GetTime().unscaledDeltaTime);
+    const Input* input = world.GetSystem<Input>();
+    const PointerState pointer = input ? input->Pointer() : PointerState{};
+    gui_->BeginFrame(tw, th, world.GetTime().unscaledDeltaTime, input ? &pointer : nullptr);
     world.RunGuiPass();
     gui_->EndFrame();
     stats_.guiDrawn = true;

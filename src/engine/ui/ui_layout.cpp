@@ -70,6 +70,10 @@ UiNode RootNode(const UiRoot& root, Vec2 screenPx) {
   UiNode n;
   n.object = &root.Owner();
   n.size = root.CanvasSizeFor(screenPx);
+  if (root.HasBarsOn(screenPx)) {  // nothing of the UI on the bars beside the column
+    n.clipped = true;
+    n.clip = {-n.size.x * 0.5f, -n.size.y * 0.5f, n.size.x, n.size.y};
+  }
   ApplyOwn(n, *n.object);
   return n;
 }

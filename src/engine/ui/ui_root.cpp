@@ -7,9 +7,17 @@
 
 namespace sluice {
 
+Vec2 UiRoot::ColumnFor(Vec2 screenPx) const {
+  // A hair of tolerance, so that a 9:16 screen whose sides round a pixel apart gets no bars.
+  constexpr float kTolerance = 1.001f;
+  if (!(columnAspect > 0) || screenPx.y <= 0 || screenPx.x <= screenPx.y * columnAspect * kTolerance) return screenPx;
+  return {screenPx.y * columnAspect, screenPx.y};
+}
+
 float UiRoot::ScaleFor(Vec2 screenPx) const {
-  const float sx = referenceSize.x > 0 ? screenPx.x / referenceSize.x : 1.0f;
-  const float sy = referenceSize.y > 0 ? screenPx.y / referenceSize.y : 1.0f;
+  const Vec2 column = ColumnFor(screenPx);
+  const float sx = referenceSize.x > 0 ? column.x / referenceSize.x : 1.0f;
+  const float sy = referenceSize.y > 0 ? column.y / referenceSize.y : 1.0f;
   float s = 1;
   switch (scaleMode) {
     case UiScaleMode::Fit: s = std::min(sx, sy); break;
@@ -19,7 +27,7 @@ float UiRoot::ScaleFor(Vec2 screenPx) const {
   return s > 0 ? s : 1.0f;
 }
 
-Vec2 UiRoot::CanvasSizeFor(Vec2 screenPx) const { return screenPx / ScaleFor(screenPx); }
+Vec2 UiRoot::CanvasSizeFor(Vec2 screenPx) const { return ColumnFor(screenPx) / ScaleFor(screenPx); }
 
 Vec2 UiRoot::CanvasToScreen(Vec2 c, Vec2 screenPx) const {
   const float s = ScaleFor(screenPx);

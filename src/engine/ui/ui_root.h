@@ -11,6 +11,12 @@
 // The canvas itself is the rect that UI objects anchor to: the whole screen, in reference pixels, so an
 // object anchored at (0.5, 1) sits at the top edge whatever the aspect.
 //
+// The column: on a screen wider than `columnAspect` (width / height; 9:16 by default, the design's own
+// shape) the canvas is a centred column of that aspect and the full screen height, so screens sit in
+// the middle of a desktop window or a tablet and nothing of the UI draws or can be touched on the
+// bars beside it (the root's subtree is clipped to the column). Taller screens (9:20, 9:21) use the
+// full width. 0 turns the column off: the canvas is always the whole screen.
+//
 // Several roots may exist; sortingOrder orders them (higher drawn later and hit first; equal orders in
 // the order they were enabled).
 
@@ -29,10 +35,18 @@ class UiRoot : public Component {
   Vec2 referenceSize{1080, 1920};
   UiScaleMode scaleMode = UiScaleMode::Fit;
   int sortingOrder = 0;
+  float columnAspect = kDefaultColumnAspect;
 
-  // Screen pixels per reference pixel on a screen of `screenPx` pixels.
+  static constexpr float kDefaultColumnAspect = 9.0f / 16.0f;
+
+  // The size in screen pixels of the part of a `screenPx` screen that the canvas covers, centred on
+  // the screen: the screen itself, or the column on a screen wider than columnAspect.
+  Vec2 ColumnFor(Vec2 screenPx) const;
+  // The column is narrower than the screen (its bars are outside the UI).
+  bool HasBarsOn(Vec2 screenPx) const { return ColumnFor(screenPx).x < screenPx.x; }
+  // Screen pixels per reference pixel on a screen of `screenPx` pixels (of its column).
   float ScaleFor(Vec2 screenPx) const;
-  // The canvas rect's size in reference pixels (the screen divided by the scale).
+  // The canvas rect's size in reference pixels (the column divided by the scale).
   Vec2 CanvasSizeFor(Vec2 screenPx) const;
   // Canvas point (reference pixels, y up, centre origin) to screen pixels (y down, top-left origin)
   // and back.
@@ -44,7 +58,7 @@ class UiRoot : public Component {
 
   static void Fields(FieldTable<UiRoot>& t) {
     t.Field("referenceSize", &UiRoot::referenceSize).Field("scaleMode", &UiRoot::scaleMode)
-     .Field("sortingOrder", &UiRoot::sortingOrder);
+     .Field("sortingOrder", &UiRoot::sortingOrder).Field("columnAspect", &UiRoot::columnAspect).Range(0, 100);
   }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/ui/scroll_view.h"
 #include "engine/ui/touch_handler.h"
 #include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_rect.h"
 #include "engine/ui/ui_root.h"
 #include "engine/ui/ui_widget.h"
 
@@ -69,6 +70,37 @@ void UiSystem::Register(UiRoot* root) { Add(roots_, root); }
 void UiSystem::Unregister(UiRoot* root) { Remove(roots_, root); }
 void UiSystem::Register(TouchHandler* handler) { Add(handlers_, handler); }
 void UiSystem::Unregister(TouchHandler* handler) { Remove(handlers_, handler); }
+
+bool UiSystem::ScreenCenterOf(World& world, const std::string& path, Vec2& px, std::string& why) {
+  const size_t slash = path.find('/');
+  const std::string first = path.substr(0, slash);
+  GameObject* found = nullptr;
+  for (const auto& scene : world.Scenes()) {
+    for (const auto& root : scene->Roots()) {
+      if (root->Name() != first) continue;
+      found = slash == std::string::npos ? root.get() : root->Find(path.substr(slash + 1));
+      if (found) break;
+    }
+    if (found) break;
+  }
+  if (!found) {
+    why = "no object at '" + path + "'";
+    return false;
+  }
+  if (!found->IsActiveInHierarchy()) {
+    why = "'" + path + "' is not active (its screen is not shown)";
+    return false;
+  }
+  const UiRoot* root = nullptr;
+  const Vec2 screen = Of(world).ScreenSize();
+  const UiNode node = LayoutOf(*found, screen, &root);
+  if (!root || !found->GetComponent<UiRect>()) {
+    why = "'" + path + "' has no UiRect under a UiRoot";
+    return false;
+  }
+  px = root->CanvasToScreen(node.Rect().Center(), screen);
+  return true;
+}
 
 std::vector<UiRoot*> UiSystem::SortedRoots() const {
   std::vector<UiRoot*> roots;

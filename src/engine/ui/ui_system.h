@@ -15,6 +15,7 @@
 // Roots and world-space handlers register themselves while active and enabled, so finding them costs
 // nothing per frame whatever the size of the scene.
 
+#include <string>
 #include <vector>
 
 #include "engine/math.h"
@@ -54,6 +55,12 @@ class UiSystem : public EngineSystem {
   // took the drag).
   GameObject* PressedObject() const { return cancelled_ ? nullptr : pressed_.Get(); }
   bool IsDragging() const { return dragging_; }
+
+  // The screen point (pixels, y down) at the centre of the rect of the UI object at `path`: object
+  // names joined by '/', from a root of a loaded scene (the first root of that name that has the rest
+  // of the path), laid out on this world's screen (ScreenSize). False, with the reason in `why`, when
+  // no object has the path, it is inactive, or it has no UiRect under a UiRoot.
+  static bool ScreenCenterOf(World& world, const std::string& path, Vec2& px, std::string& why);
 
   // The active roots by sortingOrder (equal orders: the one enabled first first).
   std::vector<UiRoot*> SortedRoots() const;
