@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -26,6 +27,8 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
   const std::string assets = "'" + std::string(SLUICE_TEST_DIR) + "/../assets'";
   const std::string assetsFolder = "\"" + std::string(SLUICE_TEST_DIR) + "/../assets\" is a folder, not a";
   const std::string level = "'" + std::string(SLUICE_TEST_DIR) + "/../assets/levels/Map_001.json'";
+  const testing_support::ThreeLevelAssets three;
+  const std::string threeLevels = "--assets '" + three.Path().string() + "' ";
   const std::vector<Case> cases = {
       {scene + "--seconds nan", 2, "--seconds: \"nan\" is not a number of seconds from 0 to 3600"},
       {scene + "--seconds 1e12", 2, "--seconds: \"1e12\" is not a number of seconds from 0 to 3600"},
@@ -64,7 +67,7 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
       {"sim --scene scenes/Sandbox --frames 1 --seconds 1", 2, "--frames excludes --seconds"},
       // The data, not the command line, fails these.
       {"lint /nonexistent.json", 1, "/nonexistent.json: : file not found"},
-      {"sim --level 99 --frames 1", 1, "level 99 is not in the catalogue"},
+      {"sim " + threeLevels + "--level 4 --frames 1", 1, "level 4 is not in the catalogue"},
       {"sim --scene scenes/NoSuchScene --frames 1", 1, "\"loaded\": false"},
       {"shot --frames 1 --size 8x8 --out /proc/sluice-shot.png", 1, "cannot write /proc/sluice-shot.png ("},
       // And these are good.

@@ -1,6 +1,7 @@
 // `sluice lint` over the level content as a whole (src/app/lint_catalogue.cpp), run through the built
-// executable on a copy of the repository's assets with one fault written in: the catalogue against
-// the level files and their layouts, the mission sets, and the hint records.
+// executable on the repository's assets, and on a copy of them cut down to levels 1 to 3 with one fault
+// written in: the catalogue against the level files and their layouts, the mission sets, and the hint
+// records.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 #include "support/temp_root.h"
 
@@ -23,9 +25,9 @@ namespace fs = std::filesystem;
 
 using testing_support::CommandRun;
 using testing_support::RunSluice;
+using testing_support::RepositoryAssets;
 using testing_support::TempRoot;
-
-const fs::path kAssets = fs::path(SLUICE_TEST_DIR).parent_path() / "assets";
+using testing_support::ThreeLevelAssets;
 
 std::string Read(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -75,7 +77,7 @@ struct Case {
 TEST(LintContent, CatalogueMissionSetsAndHintRecords) {
   const char* kAll = R"("levels/Map_001", "levels/Map_002", "levels/Map_003")";
   const std::vector<Case> cases = {
-      {"the repository's assets", [](const TempRoot&) {}, {}},
+      {"the three-level copy as it is", [](const TempRoot&) {}, {}},
       {"a level file the catalogue lacks", AddLevel4,
        {"levels/Map_004.json: : level document is not in the catalogue data/ReferenceData.json"}},
       {"a catalogued copy of level 1 with its pieces renamed",
@@ -147,9 +149,11 @@ TEST(LintContent, CatalogueMissionSetsAndHintRecords) {
         "data/HintParameter.json: /fields/mapHints/4/mapId: level 7 is not in the catalogue data/ReferenceData "
         "(levels 1 to 3)"}},
   };
+  CommandRun repository = RunSluice("lint --assets '" + RepositoryAssets().string() + "'");
+  EXPECT_EQ(repository.out, "") << "the repository's assets";
+  EXPECT_EQ(repository.exitCode, 0) << "the repository's assets";
   for (const Case& c : cases) {
-    TempRoot root;
-    fs::copy(kAssets, root.Path(), fs::copy_options::recursive);
+    ThreeLevelAssets root;
     c.edit(root);
     CommandRun r = RunSluice("lint --assets '" + root.Path().string() + "'");
     EXPECT_EQ(Lines(r.out), c.faults) << c.name << "\n" << r.out;

@@ -21,6 +21,7 @@
 #include "liquid/water_pool.h"
 #include "pipes/moveable_pipe.h"
 #include "pipes/pipe_geometry.h"
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -68,11 +69,12 @@ TEST(MonkeyCommand, RefusesBadOptionsNamingThemAndLevelsOutsideTheCatalogue) {
     EXPECT_EQ(r.out.rfind(c.message, 0), 0u) << c.args << "\n" << r.out;
   }
   // A level number the catalogue lacks is the level's failure to start, as for `sim --level`.
-  CommandRun missing = RunSluice("monkey --level 99 --events 10", true);
+  testing_support::ThreeLevelAssets three;
+  CommandRun missing = RunSluice("monkey --level 4 --events 10", true, three.Path().string());
   EXPECT_EQ(missing.exitCode, 1);
   EXPECT_EQ(missing.out,
-            "data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)\n"
-            "monkey: level 99 did not start\n");
+            "data/ReferenceData.json: /fields/stringOfMaps: level 4 is not in the catalogue (levels 1 to 3)\n"
+            "monkey: level 4 did not start\n");
 }
 
 // A catalogued level live in the game scene, built (its start step run), with a checker that has

@@ -16,6 +16,7 @@
 #include "engine/json_value.h"
 #include "engine/store.h"
 #include "engine/world.h"
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -139,7 +140,8 @@ TEST_F(PointerOptions, PlayRecordsAScriptSimCanRead) {
 
   // A recording into a folder that does not exist is refused with the command line, before the play.
   EXPECT_EQ(RunSluice("play --frames 5 --record '" + (dir / "no" / "rec.json").string() + "'").exitCode, 2);
-  EXPECT_EQ(RunSluice("play --frames 5 --level 99").exitCode, 1);
+  testing_support::ThreeLevelAssets three;  // a level outside its catalogue does not start
+  EXPECT_EQ(RunSluice("play --frames 5 --level 4", false, three.Path().string()).exitCode, 1);
 }
 
 // A play driven by a script in a small window records the same touches, as world points, and the

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/json_value.h"
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -110,12 +111,13 @@ TEST(SolveCommand, ALevelNoPlanWinsOrThatDoesNotLoadExitsOne) {
   EXPECT_EQ(report["positions"].AsInt(), 3);
 
   // A level that does not load is no search at all; the report says why, as sim does.
-  CommandRun missing = RunSluice("solve --level 99");
+  testing_support::ThreeLevelAssets three;
+  CommandRun missing = RunSluice("solve --assets '" + three.Path().string() + "' --level 4");
   EXPECT_EQ(missing.exitCode, 1);
   JsonValue refused = Parsed(missing);
   EXPECT_FALSE(refused["loaded"].AsBool());
   ASSERT_EQ(refused["errors"].Size(), 1u) << missing.out;
-  EXPECT_NE(refused["errors"].At(0).AsString().find("level 99 is not in the catalogue"), std::string::npos);
+  EXPECT_NE(refused["errors"].At(0).AsString().find("level 4 is not in the catalogue"), std::string::npos);
 
   // With a depth of one the same level is not exhausted: the search stops at its limit.
   JsonValue shallow = Parsed(RunSluice("solve --depth 1 --trial-seconds 4 --jobs 4 --template " + Fixture("no_win.json")));

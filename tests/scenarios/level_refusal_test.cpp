@@ -1,6 +1,6 @@
 // `sim` refuses a level that `lint` finds faulty, with lint's fault lines and exit code 1; refusals of a
 // level name the catalogue's file and the entry's pointer. Each case runs on a copy of the
-// repository's asset root with one document changed.
+// repository's asset root cut down to levels 1 to 3, with one document changed.
 
 #include <gtest/gtest.h>
 
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/json_value.h"
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 #include "support/temp_root.h"
 
@@ -26,12 +27,8 @@ using testing_support::RunSluice;
 using testing_support::TempRoot;
 using Lines = std::vector<std::string>;
 
-const fs::path kRepositoryAssets = fs::path(SLUICE_TEST_DIR).parent_path() / "assets";
-
 class LevelRefusal : public ::testing::Test {
  protected:
-  LevelRefusal() { fs::copy(kRepositoryAssets, root.Path(), fs::copy_options::recursive); }
-
   std::string Assets() const { return "--assets '" + root.Path().string() + "' "; }
   std::string File(const std::string& name) const { return (root.Path() / name).string(); }
 
@@ -62,7 +59,7 @@ class LevelRefusal : public ::testing::Test {
                R"({ "dataAsset": "ReferenceData", "fields": { "stringOfMaps": [)" + entries + "] } }");
   }
 
-  TempRoot root;
+  testing_support::ThreeLevelAssets root;
 };
 
 TEST_F(LevelRefusal, CatalogueEntriesNameTheCatalogueAndTheEntry) {

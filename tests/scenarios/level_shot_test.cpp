@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 #include <cmath>
@@ -133,8 +134,9 @@ TEST(LevelShotFade, FinishFadeJumpsARunningFadeToItsEnd) {
 TEST(LevelShotCommand, WritesThePngOrRefusesAnUnknownLevel) {
   const std::filesystem::path out = std::filesystem::temp_directory_path() / "sluice_level_shot_test.png";
   std::filesystem::remove(out);
-  auto run = [&](const std::string& args) {
-    testing_support::CommandRun r = testing_support::RunSluice("shot " + args + " --out " + out.string(), true);
+  auto run = [&](const std::string& args, const std::string& assetRoot = "") {
+    testing_support::CommandRun r =
+        testing_support::RunSluice("shot " + args + " --out " + out.string(), true, assetRoot);
     return std::pair{r.exitCode, r.out};
   };
 
@@ -148,9 +150,10 @@ TEST(LevelShotCommand, WritesThePngOrRefusesAnUnknownLevel) {
   EXPECT_NE(text.find("270x480 after 2 frames"), std::string::npos) << text;
 
   std::filesystem::remove(out);
-  auto [refused, why] = run("--level 99");
+  testing_support::ThreeLevelAssets three;
+  auto [refused, why] = run("--level 4", three.Path().string());
   EXPECT_EQ(refused, 1) << why;
-  EXPECT_NE(why.find("data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)"),
+  EXPECT_NE(why.find("data/ReferenceData.json: /fields/stringOfMaps: level 4 is not in the catalogue (levels 1 to 3)"),
             std::string::npos)
       << why;
   EXPECT_FALSE(std::filesystem::exists(out));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 #include <cstdio>
@@ -63,7 +64,8 @@ class LevelSpine : public ::testing::Test {
 TEST_F(LevelSpine, GameSceneRegistersItsControllers) {
   ASSERT_NE(scene_, nullptr);
   ASSERT_TRUE(Game::Instance);
-  EXPECT_EQ(Game::Instance->referenceData->LevelCount(), 3);
+  EXPECT_EQ(Game::Instance->referenceData->LevelCount(), testing_support::CatalogueLevelCount())
+      << "the scene's catalogue is data/ReferenceData.json";
   EXPECT_NE(Game::Instance->uiController->endGameUI(), nullptr);
   EXPECT_TRUE(DataPlayer::IsUnlockedLevel(1));
   EXPECT_FLOAT_EQ(Camera::Main() ? Camera::Main()->orthographicSize : 0, 14.0f);
@@ -183,11 +185,12 @@ TEST(SimLevel, TemplateOutsideTheCatalogueAndRefusedRuns) {
   EXPECT_EQ((*report)["analytics"].Items()[0].AsString(), "level_load_007");
   EXPECT_EQ((*report)["collections"]["player"].AsInt(), 1);
 
-  CommandRun missing = RunSluice("sim --level 99 --frames 10");
+  testing_support::ThreeLevelAssets three;
+  CommandRun missing = RunSluice("sim --assets '" + three.Path().string() + "' --level 4 --frames 10");
   EXPECT_EQ(missing.exitCode, 1);
   std::optional<JsonValue> refused = JsonValue::Parse(missing.out);
   ASSERT_TRUE(refused);
-  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "data/ReferenceData.json: /fields/stringOfMaps: level 99 is not in the catalogue (levels 1 to 3)");
+  EXPECT_EQ((*refused)["errors"].Items()[0].AsString(), "data/ReferenceData.json: /fields/stringOfMaps: level 4 is not in the catalogue (levels 1 to 3)");
   EXPECT_EQ((*refused)["outcome"].AsString(), "none");
 }
 

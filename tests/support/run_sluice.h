@@ -16,9 +16,12 @@ struct CommandRun {
 
 // `args` follow the executable on the command line. Standard error is dropped unless mergeStderr,
 // which appends it to `out`. Headless drivers are set so a run never needs a display or sound card.
-inline CommandRun RunSluice(const std::string& args, bool mergeStderr = false) {
+// A non-empty `assetRoot` is the run's default asset root (SLUICE_ASSET_DIR), for the subcommands
+// without an --assets option.
+inline CommandRun RunSluice(const std::string& args, bool mergeStderr = false, const std::string& assetRoot = "") {
   CommandRun r;
-  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy '") + SLUICE_BINARY + "' " + args +
+  std::string cmd = std::string("SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy ") +
+                    (assetRoot.empty() ? "" : "SLUICE_ASSET_DIR='" + assetRoot + "' ") + "'" + SLUICE_BINARY + "' " + args +
                     (mergeStderr ? " 2>&1" : " 2>/dev/null");
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return r;
