@@ -17,6 +17,7 @@
 #include "app/options.h"
 #include "app/tool_services.h"
 #include "engine/assets.h"
+#include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
@@ -77,6 +78,9 @@ int RunShot(ShotOptions o) {
     std::fprintf(stderr, "shot: cannot render offscreen: %s\n", error.c_str());
     return kExitFailed;
   }
+  // The scene frames its cameras for the screen when it loads (CameraController::Awake), before the
+  // first frame is drawn: give it the picture's size first, as `play` and `sim` do.
+  Screen::SetSize(world, w, h);
   if (o.scene == "demo") {
     BuildDemoScene(world);
   } else {

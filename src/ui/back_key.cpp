@@ -17,6 +17,9 @@ namespace sluice {
 void BackKey::Update() {
   if (!Input::BackPressed()) return;
   GameUI* screen = TopmostShownScreen();
+  // A screen on top with its gate closed is busy (a decided level before its end screen, the end
+  // screen's reveal): the press waits for nothing and closes nothing.
+  if (screen && !screen->canClick) return;
   if (screen && screen->OnBack()) return;
   Log::Info("BackKey: nothing to go back to, closing the game");
   Platform::RequestQuit();
@@ -27,7 +30,7 @@ GameUI* BackKey::TopmostShownScreen() const {
   std::unordered_map<const GameObject*, GameUI*> shown;
   for (GameUI* screen : world.FindObjectsOfType<GameUI>()) {
     Panel* panel = screen->panel.Get();
-    if (screen->canClick && panel && panel->Owner().IsActiveInHierarchy()) shown[&panel->Owner()] = screen;
+    if (!screen->IsLeaving() && panel && panel->Owner().IsActiveInHierarchy()) shown[&panel->Owner()] = screen;
   }
   if (shown.empty()) return nullptr;
   // Drawing order: the roots by sorting order, then each root's tree in hierarchy order.

@@ -24,6 +24,7 @@ void GameUI::Awake() {
 
 void GameUI::Show() {
   canClick = true;
+  leaving_ = false;
   if (Panel* p = panel.Get()) p->Owner().SetActive(true);
   if (TweenAlpha* fade = ta.Get()) {
     fade->from = 0;
@@ -43,6 +44,7 @@ void GameUI::FinishFade() {
 
 void GameUI::Hide() {
   canClick = false;
+  leaving_ = true;
   float wait = kFadeSeconds;
   if (TweenAlpha* fade = ta.Get()) {
     fade->from = 1;

@@ -41,6 +41,9 @@ class GameUI : public Component {
   void Show();
   // canClick = false; fades out, and switches the panel's object off after the fade's duration.
   void Hide();
+  // Between a Hide and the next Show: the screen is leaving (or gone), even while its fade-out still
+  // shows it.
+  bool IsLeaving() const { return leaving_; }
   Sequence IeDelayHide(float seconds);
   // The click sound of every screen button (through the sound controller; nothing without one).
   void PlaySound_Click();
@@ -67,6 +70,7 @@ class GameUI : public Component {
   }
 
  private:
+  bool leaving_ = false;
   Ref<MainMenuUI> _mainMenuUI;
   Ref<ShopUI> _shopUI;
   Ref<SettingUI> _settingUI;
