@@ -11,6 +11,9 @@
 // The player's progress lives in the store in --data-dir, else in the user's data folder
 // (Platform::UserDataFolder, e.g. $XDG_DATA_HOME/Sluice/Sluice/), so it survives a restart; when the
 // system gives no data folder it lives in memory for the session only.
+//
+// `--exit-when window|renderer|menu-ready|level-ready|levels-won` (with `--plans DIR` for the last)
+// ends the run at a named point and prints its figures (app/play_probe.h); scripts/perf-figures uses it.
 
 #include <chrono>
 #include <cstdio>
@@ -23,12 +26,14 @@
 #include "app/command.h"
 #include "app/level_start.h"
 #include "app/options.h"
+#include "app/play_probe.h"
 #include "core/camera_controller.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -53,6 +58,8 @@ struct PlayOptions {
   int level = 0;  // 0: start at the loading scene
   std::string record;  // pointer script to write, or empty
   std::string input;   // pointer script to play, or empty
+  std::string exitWhen;  // a PlayProbe point, or empty
+  std::string plans;   // plan files for --exit-when levels-won
 };
 
 // The game's cameras follow the window's shape.
@@ -125,12 +132,27 @@ int RunPlay(const PlayOptions& o) {
     return kExitFailed;
   }
   Window* win = window.get();
+  ProbePoint point = ProbePoint::None;
+  PlayProbe::ParsePoint(o.exitWhen, point);  // the command line let only the known points through
+  if (point == ProbePoint::Window) {  // the share of the window and its GL context alone
+    for (int i = 0; i < PlayProbe::kBareFrames; ++i) win->Swap();
+    PlayProbe::PrintPeakMemory();
+    return kExitDone;
+  }
   // The scene frames its cameras for the screen when it loads: give it the window's size first.
   Screen::SetSize(win->DrawableWidth(), win->DrawableHeight());
   Renderer* renderer = Renderer::Attach(world, std::move(window), {}, &error);
   if (!renderer) {
     std::fprintf(stderr, "play: cannot start the renderer: %s\n", error.c_str());
     return kExitFailed;
+  }
+  if (point == ProbePoint::Renderer) {  // the window, GL and the renderer's start (atlas, font, GUI)
+    for (int i = 0; i < PlayProbe::kBareFrames; ++i) {
+      world.Step(1.0f / 60.0f);
+      win->Swap();
+    }
+    PlayProbe::PrintPeakMemory();
+    return kExitDone;
   }
   Log::Info("video driver " + win->VideoDriver() + ", drawable " + std::to_string(win->DrawableWidth()) + "x" +
             std::to_string(win->DrawableHeight()));
@@ -141,8 +163,11 @@ int RunPlay(const PlayOptions& o) {
     if (!LoadScene(world, kGameScene, "game scene")) return kExitFailed;
     StartedLevel started;
     if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
-  } else if (!LoadScene(world, kLoadingScene, "loading scene")) {
-    return kExitFailed;
+  } else {
+    // As for --level: the levels' colliders need the physics world when they are made, and the
+    // first level built from the menu may be made before anything else asks for it.
+    PhysicsWorld::Ensure(world);
+    if (!LoadScene(world, kLoadingScene, "loading scene")) return kExitFailed;
   }
   // Watched until the game scene replaces it.
   Ref<LoadingManager> loading = world.FindObjectOfType<LoadingManager>();
@@ -150,6 +175,7 @@ int RunPlay(const PlayOptions& o) {
   const double loadTime = world.GetTime().time;
   if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
+  PlayProbe probe(point, o.plans);
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -172,6 +198,10 @@ int RunPlay(const PlayOptions& o) {
       running = false;
     }
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
+    if (running && probe.AfterFrame(world, input)) {
+      running = false;
+      failed = failed || probe.Failed();
+    }
 
     int fps = world.GetTime().targetFrameRate > 0 ? world.GetTime().targetFrameRate : 60;
     nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
@@ -179,6 +209,7 @@ int RunPlay(const PlayOptions& o) {
     if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
     else nextFrame = now;  // late: do not try to catch up
   }
+  if (point != ProbePoint::None && !probe.Ended()) PlayProbe::PrintPeakMemory();  // closed before the point
   world.Quit();
 
   if (!o.record.empty()) {
@@ -208,6 +239,11 @@ AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                                  "Write the pointer to FILE as a pointer script (for sim --input) on closing")
                       ->check(OutputFile());
                   cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
+                  cmd.add_option("--exit-when", o->exitWhen,
+                                 "Quit at a point and print its figures: window, renderer, menu-ready, level-ready, levels-won")
+                      ->check(CLI::IsMember({"window", "renderer", "menu-ready", "level-ready", "levels-won"}));
+                  cmd.add_option("--plans", o->plans, "Folder of plan files (NNN.json) for --exit-when levels-won")
+                      ->check(ExistingFolder());
                   return [o] { return RunPlay(*o); };
                 }};
 
