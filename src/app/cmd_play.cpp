@@ -27,7 +27,9 @@
 #include "app/level_start.h"
 #include "app/options.h"
 #include "app/play_probe.h"
+#include "app/play_warmup.h"
 #include "core/camera_controller.h"
+#include "core/game.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
@@ -51,6 +53,8 @@ constexpr const char* kLoadingScene = "scenes/Loading";
 // The user's data folder: <data home>/<organisation>/<app>/.
 constexpr const char* kDataOrganisation = "Sluice";
 constexpr const char* kDataApp = "Sluice";
+// Frame time while the loading scene loads the game scene (the load advances once a frame).
+constexpr std::chrono::duration<double> kLoadingFrame{0.001};
 
 struct PlayOptions {
   std::string size = "540x960";
@@ -176,6 +180,8 @@ int RunPlay(const PlayOptions& o) {
   if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
   PlayProbe probe(point, o.plans);
+  bool warmed = o.level > 0;  // a level started at once needs no warming
+  int gameSceneFrames = 0;
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -198,6 +204,12 @@ int RunPlay(const PlayOptions& o) {
       running = false;
     }
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
+    // The game scene's second frame: the menu is up (from the first), and Play's level gets ready
+    // behind it.
+    if (!warmed && Game::Instance.Get() && ++gameSceneFrames == 2) {
+      WarmFrontierLevel(world);
+      warmed = true;
+    }
     if (running && probe.AfterFrame(world, input)) {
       running = false;
       failed = failed || probe.Failed();
@@ -206,6 +218,10 @@ int RunPlay(const PlayOptions& o) {
     int fps = world.GetTime().targetFrameRate > 0 ? world.GetTime().targetFrameRate : 60;
     nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     now = Clock::now();
+    // While the loading scene loads the game scene nothing moves but its label: its frames follow
+    // each other closely, so that the load is not held to one slice per display frame.
+    const bool loadingScene = loading && loading->Operation() && !loading->Operation()->IsDone();
+    if (loadingScene) nextFrame = now + std::chrono::duration_cast<Clock::duration>(kLoadingFrame);
     if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
     else nextFrame = now;  // late: do not try to catch up
   }
