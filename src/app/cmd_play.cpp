@@ -260,7 +260,19 @@ AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                       ->check(CLI::IsMember({"window", "renderer", "menu-ready", "level-ready", "levels-won"}));
                   cmd.add_option("--plans", o->plans, "Folder of plan files (NNN.json) for --exit-when levels-won")
                       ->check(ExistingFolder());
-                  return [o] { return RunPlay(*o); };
+                  return [o] {
+                    const bool fromMenu = o->exitWhen.ends_with("-ready") || o->exitWhen == "levels-won";
+                    if (fromMenu && o->level > 0) {
+                      std::fprintf(stderr, "play: --exit-when %s starts from the menu: not with --level\n",
+                                   o->exitWhen.c_str());
+                      return kExitUsage;
+                    }
+                    if (o->exitWhen == "levels-won" && o->plans.empty()) {
+                      std::fprintf(stderr, "play: --exit-when levels-won needs --plans DIR (tests/scenarios/plans)\n");
+                      return kExitUsage;
+                    }
+                    return RunPlay(*o);
+                  };
                 }};
 
 }  // namespace
