@@ -20,12 +20,7 @@
 // At its end, and when the run ends before it, it prints "peak memory M MB (VmHWM)". A point that is not reached within its time limit
 // (game seconds) ends the run as a failure, with the step it stalled on.
 
-#include <memory>
 #include <string>
-#include <vector>
-
-#include "engine/input/pointer_script.h"
-#include "engine/math.h"
 
 namespace sluice {
 
