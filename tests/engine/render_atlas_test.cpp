@@ -81,15 +81,21 @@ TEST(SpriteAtlas, PacksSmallSpritesTogetherWithoutOverlapAndPremultiplies) {
   EXPECT_NE(atlas.Find("_white"), nullptr) << "built-ins survive packing";
 }
 
-TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
+// A fresh folder `dir` holding "dot" (a red disc, 64 art pixels) and "sky" (a green 540x960 page).
+void WriteDotAndSky(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_test";
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="-32 -32 64 64">
   <circle cx="0" cy="0" r="30" fill="#FF0000"/></svg>)";
   std::ofstream(dir / "sky.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="540" height="960" viewBox="-270 -480 540 960">
   <rect x="-270" y="-480" width="540" height="960" fill="#00FF00"/></svg>)";
+}
+
+TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_test";
+  WriteDotAndSky(dir);
   std::ofstream(dir / "broken.svg") << "not an svg";
 
   SpriteAtlas atlas;
@@ -124,23 +130,12 @@ TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
   fs::remove_all(dir);
 }
 
-}  // namespace
-}  // namespace sluice
-
-namespace sluice {
-namespace {
-
 // The renderer's way of holding an atlas: sources freed as they are packed, pages freed once
 // uploaded. Sprites keep their places, and art rasterized on first use still comes in with pixels.
 TEST(SpriteAtlas, FreesSourcesAsItPacksAndPagesOnRelease) {
   namespace fs = std::filesystem;
   fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_release_test";
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="-32 -32 64 64">
-  <circle cx="0" cy="0" r="30" fill="#FF0000"/></svg>)";
-  std::ofstream(dir / "sky.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="540" height="960" viewBox="-270 -480 540 960">
-  <rect x="-270" y="-480" width="540" height="960" fill="#00FF00"/></svg>)";
+  WriteDotAndSky(dir);
 
   SpriteAtlas atlas;
   SpriteAtlas::Options o;
