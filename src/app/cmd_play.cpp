@@ -11,6 +11,9 @@
 // The player's progress lives in the store in --data-dir, else in the user's data folder
 // (Platform::UserDataFolder, e.g. $XDG_DATA_HOME/Sluice/Sluice/), so it survives a restart; when the
 // system gives no data folder it lives in memory for the session only.
+//
+// `--exit-when window|renderer|menu-ready|level-ready|levels-won` (with `--plans DIR` for the last)
+// ends the run at a named point and prints its figures (app/play_probe.h); scripts/perf-figures uses it.
 
 #include <chrono>
 #include <cstdio>
@@ -23,12 +26,16 @@
 #include "app/command.h"
 #include "app/level_start.h"
 #include "app/options.h"
+#include "app/play_probe.h"
+#include "app/play_warmup.h"
 #include "core/camera_controller.h"
+#include "core/game.h"
 #include "engine/assets.h"
 #include "engine/camera.h"
 #include "engine/input/input.h"
 #include "engine/input/pointer_script.h"
 #include "engine/log.h"
+#include "engine/physics/physics_world.h"
 #include "engine/platform.h"
 #include "engine/random.h"
 #include "engine/render/renderer.h"
@@ -46,6 +53,8 @@ constexpr const char* kLoadingScene = "scenes/Loading";
 // The user's data folder: <data home>/<organisation>/<app>/.
 constexpr const char* kDataOrganisation = "Sluice";
 constexpr const char* kDataApp = "Sluice";
+// Frame time while the loading scene loads the game scene (the load advances once a frame).
+constexpr std::chrono::duration<double> kLoadingFrame{0.001};
 
 struct PlayOptions {
   std::string size = "540x960";
@@ -53,6 +62,8 @@ struct PlayOptions {
   int level = 0;  // 0: start at the loading scene
   std::string record;  // pointer script to write, or empty
   std::string input;   // pointer script to play, or empty
+  std::string exitWhen;  // a PlayProbe point, or empty
+  std::string plans;   // plan files for --exit-when levels-won
 };
 
 // The game's cameras follow the window's shape.
@@ -125,12 +136,27 @@ int RunPlay(const PlayOptions& o) {
     return kExitFailed;
   }
   Window* win = window.get();
+  ProbePoint point = ProbePoint::None;
+  PlayProbe::ParsePoint(o.exitWhen, point);  // the command line let only the known points through
+  if (point == ProbePoint::Window) {  // the share of the window and its GL context alone
+    for (int i = 0; i < PlayProbe::kBareFrames; ++i) win->Swap();
+    PlayProbe::PrintPeakMemory();
+    return kExitDone;
+  }
   // The scene frames its cameras for the screen when it loads: give it the window's size first.
   Screen::SetSize(win->DrawableWidth(), win->DrawableHeight());
   Renderer* renderer = Renderer::Attach(world, std::move(window), {}, &error);
   if (!renderer) {
     std::fprintf(stderr, "play: cannot start the renderer: %s\n", error.c_str());
     return kExitFailed;
+  }
+  if (point == ProbePoint::Renderer) {  // the window, GL and the renderer's start (atlas, font, GUI)
+    for (int i = 0; i < PlayProbe::kBareFrames; ++i) {
+      world.Step(1.0f / 60.0f);
+      win->Swap();
+    }
+    PlayProbe::PrintPeakMemory();
+    return kExitDone;
   }
   Log::Info("video driver " + win->VideoDriver() + ", drawable " + std::to_string(win->DrawableWidth()) + "x" +
             std::to_string(win->DrawableHeight()));
@@ -141,8 +167,11 @@ int RunPlay(const PlayOptions& o) {
     if (!LoadScene(world, kGameScene, "game scene")) return kExitFailed;
     StartedLevel started;
     if (!StartLevelInGameScene(world, {o.level, {}}, "play", started)) return kExitFailed;  // the log says why
-  } else if (!LoadScene(world, kLoadingScene, "loading scene")) {
-    return kExitFailed;
+  } else {
+    // As for --level: the levels' colliders need the physics world when they are made, and the
+    // first level built from the menu may be made before anything else asks for it.
+    PhysicsWorld::Ensure(world);
+    if (!LoadScene(world, kLoadingScene, "loading scene")) return kExitFailed;
   }
   // Watched until the game scene replaces it.
   Ref<LoadingManager> loading = world.FindObjectOfType<LoadingManager>();
@@ -150,6 +179,9 @@ int RunPlay(const PlayOptions& o) {
   const double loadTime = world.GetTime().time;
   if (!o.input.empty()) input.Play(std::move(script.script), loadTime);
   PointerRecorder recorder;
+  PlayProbe probe(point, o.plans);
+  bool warmed = o.level > 0;  // a level started at once needs no warming
+  int gameSceneFrames = 0;
 
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
@@ -173,13 +205,28 @@ int RunPlay(const PlayOptions& o) {
       running = false;
     }
     if (o.frames > 0 && frame + 1 >= o.frames) running = false;
+    // The game scene's second frame: the menu is up (from the first), and Play's level gets ready
+    // behind it.
+    if (!warmed && Game::Instance.Get() && ++gameSceneFrames == 2) {
+      WarmFrontierLevel(world);
+      warmed = true;
+    }
+    if (running && probe.AfterFrame(world, input)) {
+      running = false;
+      failed = failed || probe.Failed();
+    }
 
     int fps = world.GetTime().targetFrameRate > 0 ? world.GetTime().targetFrameRate : 60;
     nextFrame += std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(1.0 / fps));
     now = Clock::now();
+    // While the loading scene loads the game scene nothing moves but its label: its frames follow
+    // each other closely, so that the load is not held to one slice per display frame.
+    const bool loadingScene = loading && loading->Operation() && !loading->Operation()->IsDone();
+    if (loadingScene) nextFrame = now + std::chrono::duration_cast<Clock::duration>(kLoadingFrame);
     if (nextFrame > now) std::this_thread::sleep_until(nextFrame);
     else nextFrame = now;  // late: do not try to catch up
   }
+  if (point != ProbePoint::None && !probe.Ended()) PlayProbe::PrintPeakMemory();  // closed before the point
   world.Quit();
 
   if (!o.record.empty()) {
@@ -209,7 +256,24 @@ AppCommand play{"play", "Play in a window (the default)", [](CLI::App& cmd) {
                                  "Write the pointer to FILE as a pointer script (for sim --input) on closing")
                       ->check(OutputFile());
                   cmd.add_option("--input", o->input, "Pointer script to play from the level (or scene) load");
-                  return [o] { return RunPlay(*o); };
+                  cmd.add_option("--exit-when", o->exitWhen,
+                                 "Quit at a point and print its figures: window, renderer, menu-ready, level-ready, levels-won")
+                      ->check(CLI::IsMember({"window", "renderer", "menu-ready", "level-ready", "levels-won"}));
+                  cmd.add_option("--plans", o->plans, "Folder of plan files (NNN.json) for --exit-when levels-won")
+                      ->check(ExistingFolder());
+                  return [o] {
+                    const bool fromMenu = o->exitWhen.ends_with("-ready") || o->exitWhen == "levels-won";
+                    if (fromMenu && o->level > 0) {
+                      std::fprintf(stderr, "play: --exit-when %s starts from the menu: not with --level\n",
+                                   o->exitWhen.c_str());
+                      return kExitUsage;
+                    }
+                    if (o->exitWhen == "levels-won" && o->plans.empty()) {
+                      std::fprintf(stderr, "play: --exit-when levels-won needs --plans DIR (tests/scenarios/plans)\n");
+                      return kExitUsage;
+                    }
+                    return RunPlay(*o);
+                  };
                 }};
 
 }  // namespace

@@ -2,7 +2,13 @@
 
 #include <SDL.h>
 
+#include <time.h>
+#include <unistd.h>
+
 #include <cctype>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/engine_context.h"
 #include "engine/log.h"
@@ -77,6 +83,42 @@ void RequestQuit() { EngineContext::Current().Get<QuitRequest>().requested = tru
 bool QuitRequested() {
   const QuitRequest* q = EngineContext::Current().Find<QuitRequest>();
   return q && q->requested;
+}
+
+double SecondsSinceProcessStart() {
+#ifdef __linux__
+  // /proc/self/stat: the command name (field 2) is in parentheses and may hold spaces; the start
+  // time is field 22, in clock ticks since boot.
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t close = stat.rfind(')');
+  if (close == std::string::npos) return -1;
+  std::istringstream fields(stat.substr(close + 1));
+  constexpr int kFieldsToStartTime = 20;  // fields 3 to 22
+  std::string field;
+  for (int i = 0; i < kFieldsToStartTime && (fields >> field); ++i) {
+  }
+  if (!fields) return -1;
+  const long ticks = sysconf(_SC_CLK_TCK);
+  timespec now{};
+  if (ticks <= 0 || clock_gettime(CLOCK_BOOTTIME, &now) != 0) return -1;
+  const double started = std::stod(field) / static_cast<double>(ticks);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9 - started;
+#else
+  return -1;
+#endif
+}
+
+size_t PeakResidentBytes() {
+  std::ifstream in("/proc/self/status");
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    std::istringstream value(line.substr(6));
+    size_t kib = 0;
+    if (value >> kib) return kib * 1024;
+  }
+  return 0;
 }
 
 }  // namespace sluice::Platform

@@ -1,7 +1,9 @@
 #pragma once
 // Platform services that are not input, drawing or sound: opening links in the system browser, the
-// user's data folder and the request to close the app. Main thread only.
+// user's data folder, the request to close the app, and the process's own age and peak memory. Main
+// thread only.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -33,5 +35,12 @@ std::filesystem::path UserDataFolder(const std::string& organisation, const std:
 // Kept in the current world's context, so a fresh world has no request.
 void RequestQuit();
 bool QuitRequested();
+
+// Seconds since this process was started, as the system counts it (its start time in /proc, at the
+// kernel's clock-tick resolution, 10 ms on most systems); negative where the system does not say.
+double SecondsSinceProcessStart();
+
+// The most resident memory this process has had so far (VmHWM), in bytes; 0 where unknown.
+size_t PeakResidentBytes();
 
 }  // namespace sluice::Platform

@@ -59,6 +59,9 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
       {"play --size 10x10junk", 2, "\"10x10junk\" is not a size"},
       {"play --level 0", 2, "--level: \"0\" is not a level number"},
       {"play --record /nonexistent/rec.json", 2, "--record: \"/nonexistent/rec.json\" cannot be written: its folder"},
+      {"play --exit-when soon", 2, "--exit-when: soon not in {window,renderer,menu-ready,level-ready,levels-won}"},
+      {"play --exit-when levels-won", 2, "--exit-when levels-won needs --plans DIR"},
+      {"play --exit-when menu-ready --level 2", 2, "--exit-when menu-ready starts from the menu: not with --level"},
       {scene + "--frames 1 --size 10x", 2, "--size: \"10x\" is not a size"},
       {"lint --assets /nonexistent", 2, "--assets: \"/nonexistent\": no such folder"},
       {"lint --assets " + level, 2, "is a file, not a folder"},
@@ -73,6 +76,7 @@ TEST(CommandLine, BadValuesAreRefusedWithTheirReason) {
       // And these are good.
       {"sim --help", 0, "--seconds"},
       {"play --frames 3 --size 54x96", 0, "video driver"},  // under the sanitizers: no leak reported either
+      {"play --exit-when window --size 54x96", 0, "peak memory "},
       {scene + "--frames 0 --seed 18446744073709551615", 0, "\"seed\": 18446744073709551615"},
       {scene + "--seconds 3600e-4", 0, "\"frames\": 22"},
   };

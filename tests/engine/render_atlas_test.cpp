@@ -81,15 +81,21 @@ TEST(SpriteAtlas, PacksSmallSpritesTogetherWithoutOverlapAndPremultiplies) {
   EXPECT_NE(atlas.Find("_white"), nullptr) << "built-ins survive packing";
 }
 
-TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
+// A fresh folder `dir` holding "dot" (a red disc, 64 art pixels) and "sky" (a green 540x960 page).
+void WriteDotAndSky(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;
-  fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_test";
   fs::remove_all(dir);
   fs::create_directories(dir);
   std::ofstream(dir / "dot.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="64" height="64" viewBox="-32 -32 64 64">
   <circle cx="0" cy="0" r="30" fill="#FF0000"/></svg>)";
   std::ofstream(dir / "sky.svg") << R"(<svg xmlns="http://www.w3.org/2000/svg" width="540" height="960" viewBox="-270 -480 540 960">
   <rect x="-270" y="-480" width="540" height="960" fill="#00FF00"/></svg>)";
+}
+
+TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_test";
+  WriteDotAndSky(dir);
   std::ofstream(dir / "broken.svg") << "not an svg";
 
   SpriteAtlas atlas;
@@ -121,6 +127,47 @@ TEST(SpriteAtlas, BuildsFromAFolderAndRasterizesLargeArtOnFirstUse) {
   EXPECT_EQ(At(atlas, *sky, 0.5f, 0.5f)[1], 255);
   EXPECT_EQ(atlas.Find("sky"), sky);
   EXPECT_EQ(atlas.Pages().size(), pagesBefore + 1) << "rasterized once";
+  fs::remove_all(dir);
+}
+
+// The renderer's way of holding an atlas: sources freed as they are packed, pages freed once
+// uploaded. Sprites keep their places, and art rasterized on first use still comes in with pixels.
+TEST(SpriteAtlas, FreesSourcesAsItPacksAndPagesOnRelease) {
+  namespace fs = std::filesystem;
+  fs::path dir = fs::path(::testing::TempDir()) / "sluice_atlas_release_test";
+  WriteDotAndSky(dir);
+
+  SpriteAtlas atlas;
+  SpriteAtlas::Options o;
+  o.directory = dir.string();
+  o.pageSize = 512;
+  o.keepSources = false;
+  ASSERT_EQ(atlas.Build(o), 2);
+  const Sprite* dot = atlas.Find("dot");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(At(atlas, *dot, 0.5f, 0.5f)[0], 255) << "the page holds the pixels of a freed source";
+  const Sprite before = *dot;
+  const auto& page = atlas.Pages()[static_cast<size_t>(dot->page)];
+  const int width = page.width, height = page.height;
+
+  atlas.ReleasePixels();
+  EXPECT_TRUE(page.rgba.empty());
+  EXPECT_EQ(page.width, width);
+  EXPECT_EQ(page.height, height);
+  dot = atlas.Find("dot");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(dot->page, before.page);
+  EXPECT_EQ(dot->u0, before.u0);
+  EXPECT_EQ(dot->v1, before.v1);
+
+  const Sprite* sky = atlas.Find("sky");
+  ASSERT_NE(sky, nullptr) << "first-use art rasterizes from its file after a release";
+  EXPECT_EQ(At(atlas, *sky, 0.5f, 0.5f)[1], 255);
+
+  atlas.Pack();  // packing again without a Build: the freed sprites come out blank, not garbage
+  dot = atlas.Find("dot");
+  ASSERT_NE(dot, nullptr);
+  EXPECT_EQ(At(atlas, *dot, 0.5f, 0.5f)[3], 0);
   fs::remove_all(dir);
 }
 

@@ -4,12 +4,55 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <thread>
+#include <vector>
 
 #include "engine/log.h"
 
 namespace sluice {
 
 namespace {
+
+// Rows of a mipmap level made per thread at least: below this a thread costs more than it saves.
+constexpr int kMipRowsPerThread = 64;
+constexpr unsigned kMipThreads = 8;
+
+// The next level of an RGBA8 image of `w` x `h` (each edge halved, at least 1): every texel the
+// rounded mean of the rounded means of the two rows of the 2x2 texels below it (an edge of odd size
+// repeats its last texel). For power-of-two pages this is bit for bit what Mesa's linear blit makes
+// (the screenshots before and after are identical).
+std::vector<uint8_t> HalfLevel(const uint8_t* src, int w, int h, int& outW, int& outH) {
+  outW = std::max(1, w / 2);
+  outH = std::max(1, h / 2);
+  std::vector<uint8_t> dst(static_cast<size_t>(outW) * outH * 4);
+  const int nw = outW, nh = outH;
+  auto rows = [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y) {
+      const int sy0 = std::min(2 * y, h - 1), sy1 = std::min(2 * y + 1, h - 1);
+      const uint8_t* r0 = src + static_cast<size_t>(sy0) * w * 4;
+      const uint8_t* r1 = src + static_cast<size_t>(sy1) * w * 4;
+      uint8_t* out = dst.data() + static_cast<size_t>(y) * nw * 4;
+      for (int x = 0; x < nw; ++x) {
+        const int sx0 = std::min(2 * x, w - 1) * 4, sx1 = std::min(2 * x + 1, w - 1) * 4;
+        for (int c = 0; c < 4; ++c) {
+          const int top = (r0[sx0 + c] + r0[sx1 + c] + 1) >> 1, bottom = (r1[sx0 + c] + r1[sx1 + c] + 1) >> 1;
+          out[x * 4 + c] = static_cast<uint8_t>((top + bottom + 1) >> 1);
+        }
+      }
+    }
+  };
+  const int cores = static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, kMipThreads));
+  const int threads = std::clamp(nh / kMipRowsPerThread, 1, cores);
+  if (threads == 1) {
+    rows(0, nh);
+    return dst;
+  }
+  std::vector<std::thread> pool;
+  for (int t = 0; t < threads; ++t) pool.emplace_back(rows, nh * t / threads, nh * (t + 1) / threads);
+  for (auto& t : pool) t.join();
+  return dst;
+}
+
 const char* kVertexShader = R"(#version 300 es
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
@@ -132,15 +175,39 @@ uint32_t GlBackend::CreateTexture(int width, int height, Format format, const ui
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (format == Format::Rgba8)
+  const bool powerOfTwo = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+  if (mipmaps && format == Format::Rgba8) {
+    // Storage for the whole chain at once: levels given one by one make the driver move the
+    // texture each time it grows a level (two copies of a 4096x2048 page at once).
+    int levels = 1;
+    for (int e = std::max(width, height); e > 1; e /= 2) ++levels;
+    glTexStorage2D(GL_TEXTURE_2D, levels, GL_RGBA8, width, height);
+    if (pixels) glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+  } else if (format == Format::Rgba8) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
-  else
+  } else {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, width, height, 0, GL_RED, GL_UNSIGNED_BYTE, pixels);
+  }
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps) glGenerateMipmap(GL_TEXTURE_2D);
+  if (mipmaps && format == Format::Rgba8 && pixels && powerOfTwo) {
+    // The chain is made here rather than by glGenerateMipmap, which a software driver runs as a
+    // blit per level (over a tenth of a second for a 4096x2048 page, its shader compiled first).
+    // Other sizes keep the driver's filter, whose sample positions do not fall on texel corners.
+    std::vector<uint8_t> level;
+    int w = width, h = height;
+    for (int i = 1; w > 1 || h > 1; ++i) {
+      int nw = 0, nh = 0;
+      level = HalfLevel(level.empty() ? pixels : level.data(), w, h, nw, nh);
+      w = nw;
+      h = nh;
+      glTexSubImage2D(GL_TEXTURE_2D, i, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, level.data());
+    }
+  } else if (mipmaps) {
+    glGenerateMipmap(GL_TEXTURE_2D);
+  }
   glBindTexture(GL_TEXTURE_2D, 0);
   boundTexture_ = 0;
   return t;
@@ -239,6 +306,8 @@ void GlBackend::Draw(uint32_t texture, TextureMode mode, uint32_t firstIndex, ui
                  reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t)));
   ++drawCalls;
 }
+
+void GlBackend::Flush() { glFlush(); }
 
 void GlBackend::Finish() { glFinish(); }
 

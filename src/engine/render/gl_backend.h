@@ -43,6 +43,8 @@ class GlBackend {
   void SetScissor(int x, int y, int width, int height);
 
   void Finish();
+  // Hands the commands given so far to the driver without waiting for them.
+  void Flush();
   int MaxTextureSize() const;
   // RGBA rows top to bottom of the current target.
   std::vector<uint8_t> ReadPixels(int width, int height);

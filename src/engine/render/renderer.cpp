@@ -140,13 +140,16 @@ void Renderer::RebuildAtlasIfNeeded(int targetHeight) {
   o.directory = options_.spriteDirectory;
   o.scale = scale;
   o.density = options_.density;
+  o.keepSources = false;  // nothing packs this atlas again but Build
   o.pageSize = std::min(4096, gl_->MaxTextureSize());
   o.maxTextureSize = gl_->MaxTextureSize();
   atlas_.Build(o);
   UploadAtlas();
+  atlas_.ReleasePixels();  // the textures hold them now
   atlas_.onNewPage = [this](int page) {
     auto& p = atlas_.Pages()[static_cast<size_t>(page)];
     uint32_t t = gl_->CreateTexture(p.width, p.height, GlBackend::Format::Rgba8, p.rgba.data(), true);
+    std::vector<uint8_t>().swap(p.rgba);
     atlasTextures_.push_back(t);
     atlas_.SetPageTexture(page, t);
   };
@@ -374,6 +377,10 @@ void Renderer::Render(World& world) {
     gui_->EndFrame();
     stats_.guiDrawn = true;
   }
+  // The frame's commands go to the driver now: a swap of an offscreen pbuffer does not flush, and
+  // Mesa's software rasterizer then keeps frame after frame queued (memory grows by tens of MB a
+  // few seconds).
+  gl_->Flush();
 }
 
 void Renderer::Finish() {

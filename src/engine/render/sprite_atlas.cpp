@@ -105,6 +105,7 @@ bool Rasterize(const std::filesystem::path& path, int width, int height, std::ve
 // filtering never reads a neighbour.
 void Blit(const std::vector<uint8_t>& src, int w, int h, std::vector<uint8_t>& page, int pageWidth, int x, int y,
           int pad) {
+  if (src.size() < static_cast<size_t>(w) * h * 4) return;  // pixels released (ReleasePixels)
   for (int row = -pad; row < h + pad; ++row) {
     int sy = std::clamp(row, 0, h - 1);
     uint8_t* dst = page.data() + (static_cast<size_t>(y + pad + row) * pageWidth + x) * 4;
@@ -366,6 +367,7 @@ void SpriteAtlas::Pack() {
       }
       auto& p = images_[id];
       Blit(p.rgba, p.width, p.height, page.rgba, pw, r.x, r.y, pad);
+      if (!options_.keepSources) std::vector<uint8_t>().swap(p.rgba);
       place(id, pageIndex, r.x, r.y, pw, ph);
     }
     pages_.push_back(std::move(page));
@@ -382,6 +384,7 @@ void SpriteAtlas::Pack() {
     page.height = p.height + 2 * pad;
     page.rgba.assign(static_cast<size_t>(page.width) * page.height * 4, 0);
     Blit(p.rgba, p.width, p.height, page.rgba, page.width, 0, 0, pad);
+    if (!options_.keepSources) std::vector<uint8_t>().swap(p.rgba);
     place(id, static_cast<int>(pages_.size()), 0, 0, page.width, page.height);
     pages_.push_back(std::move(page));
   }
@@ -431,6 +434,11 @@ const Sprite* SpriteAtlas::Find(std::string_view name) {
     if (im.deferred) Load(s, im);
   }
   return s.page < 0 ? nullptr : &s;
+}
+
+void SpriteAtlas::ReleasePixels() {
+  for (Page& page : pages_) std::vector<uint8_t>().swap(page.rgba);
+  for (Image& image : images_) std::vector<uint8_t>().swap(image.rgba);
 }
 
 void SpriteAtlas::SetPageTexture(int page, uint32_t texture) {

@@ -13,6 +13,7 @@
 //
 // The atlas is plain memory: it needs no GL context. The renderer uploads the pages and writes each
 // page's texture handle back (SetPageTexture); `onNewPage` lets it upload a page made by a lookup.
+// Once uploaded, the renderer drops the pixels (ReleasePixels): the GL texture is the only copy.
 
 #include <cstdint>
 #include <filesystem>
@@ -50,6 +51,7 @@ class SpriteAtlas {
     std::string prefix, suffix;
     float factor = 1;
   };
+
   struct Options {
     std::string directory;      // folder of *.svg files; empty: only the built-in sprites
     float scale = 1;            // texture pixels per art pixel
@@ -57,6 +59,9 @@ class SpriteAtlas {
     int maxTextureSize = 4096;  // largest edge of a sprite's own page
     int padding = 4;            // texture pixels around each sprite, filled by extending its edges
     std::vector<DensityRule> density;
+    // Keep each sprite's own pixels after Build packs them, so that AddImage and Pack can run again
+    // over them. Without it they are freed as they are packed (the pages hold them).
+    bool keepSources = true;
   };
   struct Page {
     int width = 0, height = 0;
@@ -91,6 +96,10 @@ class SpriteAtlas {
   float Scale() const { return options_.scale; }
   // Changes whenever Build or Pack replaces the content; renderables use it to drop cached lookups.
   uint64_t Generation() const { return generation_; }
+  // Frees the CPU copies of the pixels once the pages are uploaded: every page's and every source
+  // image's (a deferred sprite is rasterized from its file as before). The pages keep their size and
+  // texture. A Pack after this packs the released sprites blank: Build again to get their pixels.
+  void ReleasePixels();
   // Sets the texture handle of a page and of its sprites.
   void SetPageTexture(int page, uint32_t texture);
   // Called with the index of a page made by a lookup (a deferred sprite), before Find returns.
