@@ -4,14 +4,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/run_sluice.h"
 #include "support/temp_root.h"
 
 namespace sluice {
@@ -26,23 +25,10 @@ const fs::path kRepo = fs::path(SLUICE_TEST_DIR).parent_path();
 constexpr int kLabelHeight = 16;
 constexpr int kGap = 4;
 
-struct ScriptRun {
-  int exitCode = -1;
-  std::string out;
-};
+using ScriptRun = testing_support::CommandRun;
 
 ScriptRun Sheet(const std::string& args) {
-  const std::string cmd = "SLUICE_BIN='" + std::string(SLUICE_BINARY) + "' '" +
-                          (kRepo / "scripts/contact-sheet").string() + "' " + args + " 2>&1";
-  ScriptRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing_support::RunScript((kRepo / "scripts/contact-sheet").string(), args);
 }
 
 // Width and height from a PNG's header, or {0, 0}.

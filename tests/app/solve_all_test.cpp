@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +15,7 @@
 #include <string>
 
 #include "engine/json_value.h"
+#include "support/run_sluice.h"
 #include "support/temp_root.h"
 
 namespace sluice {
@@ -35,25 +34,13 @@ std::string Read(const fs::path& file) {
   return text.str();
 }
 
-struct ScriptRun {
-  int exitCode = -1;
-  std::string out;
-};
+using ScriptRun = testing_support::CommandRun;
 
 ScriptRun SolveAll(const TempRoot& root) {
   const std::string dir = root.Path().string();
-  const std::string cmd = "SLUICE_BIN='" + std::string(SLUICE_BINARY) + "' '" + (kRepo / "scripts/solve-all").string() +
-                          "' --jobs 4 --solver-jobs 2 --assets '" + dir + "/assets' --plans '" + dir + "/plans' --doc '" +
-                          dir + "/levels.md' 2>&1";
-  ScriptRun r;
-  FILE* p = ::popen(cmd.c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int status = ::pclose(p);
-  r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  return testing_support::RunScript((kRepo / "scripts/solve-all").string(),
+                                    "--jobs 4 --solver-jobs 2 --assets '" + dir + "/assets' --plans '" + dir +
+                                        "/plans' --doc '" + dir + "/levels.md'");
 }
 
 // Every file below the folder with its text.

@@ -120,8 +120,9 @@ TEST_P(Mechanics, ScriptPlaysToItsOutcome) {
     const double deciding = report["deaths"].Items().back().Find("t")->AsNumber();
     EXPECT_NEAR(report["outcomeTime"].AsNumber(), deciding + 1.0, 1.5 / 60) << "one second after the deciding death";
     // Two seconds after the outcome the level is torn down, and the pool takes every droplet back.
-    if (c.seconds > report["outcomeTime"].AsNumber() + 2.1)
+    if (c.seconds > report["outcomeTime"].AsNumber() + 2.1) {
       EXPECT_EQ(report["droplets"]["alive"].AsInt(), 0) << "no droplet outlives its level";
+    }
   }
   if (c.mouth) {
     std::string spray;
