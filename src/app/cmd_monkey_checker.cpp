@@ -40,6 +40,13 @@ bool Lists(const WaterMouth& mouth, const WaterMouth* member) {
   return WaterMouth::ListContains(mouth.connectWaterMouth, member);
 }
 
+// The object, or one above it, is to be destroyed at the end of the frame.
+bool Going(const GameObject& object) {
+  for (const GameObject* o = &object; o; o = o->Parent())
+    if (o->IsDestroyRequested()) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<MonkeyChecker::Link> MonkeyChecker::PipeEndLinks(Map& map) {
@@ -148,8 +155,15 @@ std::string MonkeyChecker::MouthLinkFault(Map& map) const {
         return kCheck + Name(map, fixed) + " lists the pipe end " + Name(map, m) + " in connectWaterMouth but it is not plugged in";
     }
   }
+  // A broken glass tank takes its feed pipes with it: their joins go with their mouths (the pointers of
+  // a join whose mouth has gone are compared, never followed).
+  std::vector<const WaterMouth*> live;
+  for (ImMoveAbleMouth* fixed : map.Owner().GetComponentsInChildren<ImMoveAbleMouth>(true))
+    if (!Going(fixed->Owner())) live.push_back(fixed);
+  std::sort(live.begin(), live.end());
+  auto gone = [&](const WaterMouth* m) { return !std::binary_search(live.begin(), live.end(), m); };
   for (const Link& join : buildJoins_)
-    if (!std::binary_search(joins.begin(), joins.end(), join))
+    if (!gone(join.first) && !gone(join.second) && !std::binary_search(joins.begin(), joins.end(), join))
       return kCheck + Name(map, join.first) + " lost its build join to " + Name(map, join.second);
   return "";
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/cmd_monkey_checker.h"
+#include "characters/character_tank.h"
 #include "core/game.h"
 #include "core/map.h"
 #include "engine/assets.h"
@@ -150,6 +151,19 @@ TEST_F(MonkeyChecks, BuildJoinsOfTouchingFixedMouthsAreOneWayButKept) {
   auto* lower = Mouth<ImMoveAbleMouth>(map, "FixedPipe2/Up");
   lower->MakeOriginConnectWithImMoveableMouth(Mouth<ImMoveAbleMouth>(map, "FixedPipe3/Down"));
   EXPECT_EQ(Check(map), "mouth link: FixedPipe2/Up is joined to the fixed mouth FixedPipe3/Down, a join the build did not make");
+}
+
+// Purple breaks a glass tank, and the tank's feed pipe goes with the glass: the join of its mouth to
+// the pipe above goes too, and is not a lost join (level 35: the glass tank fed by the pipe "Target").
+TEST_F(MonkeyChecks, AJoinGoesWithTheBrokenGlassTanksFeedPipe) {
+  Map& map = Load(35);
+  ASSERT_EQ(Check(map), "");
+  CharacterTank* tank = map.Owner().Find("GlassTank")->GetComponentInChildren<CharacterTank>();
+  ASSERT_NE(tank, nullptr);
+  tank->OnPlayerBuff();
+  EXPECT_EQ(Check(map), "") << "in the frame the glass breaks";
+  world_.Step(kFrame);
+  EXPECT_EQ(Check(map), "") << "once the feed pipe is gone";
 }
 
 TEST_F(MonkeyChecks, AHalfPluggedPipeKeepsToItsBandAndSector) {
