@@ -100,7 +100,9 @@ void GameplayController::Grab(Vec2 screen) {
   for (const RaycastHit& hit : Physics::RaycastAll(origin, {0, 0, 1}, kGrabRayLength, kGrabLayerMask)) {
     auto* mouth = hit.Object().GetComponent<MoveAbleMouth>();
     MoveablePipe* pipe = mouth ? mouth->moveablePipe.Get() : nullptr;
-    if (!pipe || !pipe->checkCanMove(mouth) || !mouth->canMove) continue;
+    // The hint view's copy lingers a quarter of a second after control comes back; its pipes are
+    // never taken (one of its ends plugged into the live level's mouths joined two levels).
+    if (!pipe || pipe->IsHintLevel() || !pipe->checkCanMove(mouth) || !mouth->canMove) continue;
     hitMoveableMouth = mouth;
     if (mouth->isConnect()) Disconnect(mouth);
     // Only the last end taken stays held: a pipe let go here must spring back like any other.

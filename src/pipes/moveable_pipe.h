@@ -199,12 +199,14 @@ class MoveablePipe : public Component {
   // type, the check marker shown exactly when isConnectInitial.
   void OnEditorChangeValue();
 
+  // The pipe belongs to a level shown as the hint view's copy (its Map's isHint).
+  bool IsHintLevel() const;
+
   static void Fields(FieldTable<MoveablePipe>& t);
 
  private:
   // The plugged end and the free end while exactly one end is plugged in; false otherwise.
   bool Roles(MoveAbleMouth*& anchor, MoveAbleMouth*& free) const;
-  bool IsHintLevel() const;
   // Aims `end`'s right axis along the direction from the anchor's aim point to `end`.
   static void AimAwayFromAnchor(MoveAbleMouth& anchor, MoveAbleMouth& end);
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/map.h"
 #include "engine/audio/audio_source.h"
 #include "engine/haptics.h"
 #include "engine/log.h"
@@ -174,6 +175,26 @@ TEST_F(GameplayControllerTest, AnchorsAndTheTailOfAOneMouthPipeCannotBeGrabbed) 
   EXPECT_TRUE(tail_->isConnect()) << "the anchor stays plugged in";
   EXPECT_EQ(statusChanges_, 0);
   EXPECT_EQ(controller_->startPos, GameplayController::kReleasedStartPos) << "a release with nothing held";
+}
+
+// The hint view's inert copy stays a quarter of a second after its close button gave control back:
+// its pipes are for looking at and are never taken, so none of its ends can be plugged into the live
+// level's mouths.
+TEST_F(GameplayControllerTest, TheEndsOfAHintCopyCannotBeGrabbed) {
+  Map* copy = rig_.world.CreateObject("HintCopy")->AddComponent<Map>();
+  pipe_->Owner().SetParent(&copy->Owner());
+  copy->isHint = true;
+  Script().Press(Screen(Pos(head_))).Drag(Screen({2, -1.8f, 0}), 10);
+  Play();
+  EXPECT_FALSE(controller_->Flag);
+  EXPECT_FALSE(controller_->hitPipe);
+  EXPECT_FALSE(head_->isConnect());
+  EXPECT_EQ(statusChanges_, 0);
+
+  copy->isHint = false;  // the same pipe in a live level is taken
+  Script().Press(Screen(Pos(head_)));
+  Play();
+  EXPECT_TRUE(controller_->Flag);
 }
 
 TEST_F(GameplayControllerTest, AHoldResumesWhenControlReturnsAndLastsUntilTheNextRelease) {
