@@ -174,6 +174,9 @@ void Game::LoadMap(int mapOrder) {
 }
 
 void Game::DestroyMap() {
+  // A hint view opened on this level (the HUD's buttons answer for a moment after the request) goes
+  // with it; else its copy would stay over the next level or the menu with nothing to close it.
+  if (HintController* hints = HintController::Instance.Get()) hints->Discard();
   if (Map* map = currentPlayingMap.Get()) {
     map->Owner().SetPosition({100000, 0, 0});
     GetWorld().Destroy(&map->Owner());

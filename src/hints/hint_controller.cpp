@@ -97,6 +97,16 @@ Sequence HintController::IeHideHint() {
   if (Game* game = Game::Instance.Get()) game->ShowMap(true);
 }
 
+void HintController::Discard() {
+  StopAllSequences();
+  open_ = false;
+  if (Map* copy = hintMap.Get()) {
+    copy->DestroyAllPipe();
+    GetWorld().Destroy(&copy->Owner());
+  }
+  hintMap = nullptr;
+}
+
 void HintController::Fields(FieldTable<HintController>& t) {
   t.Field("taBlackPurdah", &HintController::taBlackPurdah).Field("hintCamera", &HintController::hintCamera);
 }

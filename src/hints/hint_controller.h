@@ -54,6 +54,9 @@ class HintController : public Component {
   void HideHint();
   // From ShowHint until HideHint.
   bool IsOpen() const { return open_; }
+  // The level the view was opened on is going (restarted, or left for a menu): the view closes at
+  // once, without its curtain or swap, and a copy made or about to be made goes with it.
+  void Discard();
 
   Sequence IeLoadHint();
   Sequence IeHideHint();

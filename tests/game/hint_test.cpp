@@ -136,6 +136,26 @@ TEST_F(HintTest, ClosingGivesControlBackAtOnceAndTheLevelAQuarterSecondLater) {
   EXPECT_TRUE(Control());
 }
 
+// The HUD's replay and pause buttons stay on for a quarter of a second after a hint request, so a
+// level can be restarted (or left from the settings) while the view opens or shows: the view goes
+// with the level it was opened on, and no copy lingers over the next level or the menu.
+TEST_F(HintTest, ALevelLeftWhileItsHintOpensTakesTheViewWithIt) {
+  for (const bool copyMade : {false, true}) {
+    Play();
+    hud_->ClickHint_UseHint();
+    if (copyMade) Run(HintController::kSwapDelay + 0.05);
+    EXPECT_EQ(HintCopies(), copyMade ? 1 : 0);
+    scene_.game->LoadMap(1);
+    Run(1.0);
+    EXPECT_EQ(HintCopies(), 0) << (copyMade ? "the copy shown" : "the copy about to be made");
+    EXPECT_FALSE(hints_->IsOpen());
+    ASSERT_NE(Live(), nullptr);
+    EXPECT_TRUE(Live()->Owner().IsActiveSelf()) << "the new level is shown";
+    scene_.game->DestroyMap();
+    Run(0.1);
+  }
+}
+
 TEST_F(HintTest, TheSwapsWaitInRealTime) {
   Map* live = Play();
   world_.GetTime().timeScale = 0;
