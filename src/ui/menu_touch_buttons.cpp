@@ -13,7 +13,7 @@ void MenuTouchButton<Self>::OnTouchUp() {
 
 template <class Self>
 void MenuTouchButton<Self>::OnEnable() {
-  TouchHandler* touch = Owner().GetComponent<TouchHandler>();
+  TouchHandler* touch = this->Owner().template GetComponent<TouchHandler>();
   if (!touch) return;
   handler_ = touch;
   down_ = touch->onTouchDown.Subscribe([this] { OnTouchDown(); });
