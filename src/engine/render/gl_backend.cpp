@@ -180,7 +180,7 @@ uint32_t GlBackend::CreateTexture(int width, int height, Format format, const ui
   // Edges that halve exactly down to the last few levels: a power of two, or a multiple of
   // kExactMipStep (a shared sprite page cut below its content).
   auto halvesExactly = [](int e) { return (e & (e - 1)) == 0 || e % kExactMipStep == 0; };
-  const bool powerOfTwo = halvesExactly(width) && halvesExactly(height);
+  const bool cpuChain = halvesExactly(width) && halvesExactly(height);
   if (mipmaps && format == Format::Rgba8) {
     // Storage for the whole chain at once: levels given one by one make the driver move the
     // texture each time it grows a level (two copies of a 4096x2048 page at once).
@@ -197,7 +197,7 @@ uint32_t GlBackend::CreateTexture(int width, int height, Format format, const ui
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps && format == Format::Rgba8 && pixels && powerOfTwo) {
+  if (mipmaps && format == Format::Rgba8 && pixels && cpuChain) {
     // The chain is made here rather than by glGenerateMipmap, which a software driver runs as a
     // blit per level (over a tenth of a second for a 4096x2048 page, its shader compiled first).
     // Other sizes keep the driver's filter, whose sample positions do not fall on texel corners.
