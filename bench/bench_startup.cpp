@@ -3,7 +3,8 @@
 //   GameSceneLoad      the game scene from its documents with a fresh asset library (read, parse,
 //                      compile, instantiate): what the loading scene spreads over its frames;
 //   GameSceneBuild     the same scene from documents already compiled (instantiation only);
-//   SpriteAtlasBuild   every sprite rasterized and packed for a 540x960 screen, no GL;
+//   SpriteAtlasBuild   every sprite rasterized and packed for a 540x960 screen, no GL; counts the
+//                      texture memory its pages take with their mipmaps (page_MB);
 //   RendererStart      a hidden window, its GL context and the renderer's start (font, atlas
 //                      rasterized, packed and uploaded with its mipmaps), then torn down;
 //   LevelLoad          level 1 built by Game::LoadMap in the game scene, its documents compiled
@@ -79,12 +80,17 @@ void SpriteAtlasBuild(benchmark::State& state) {
   o.pageSize = 4096;
   o.maxTextureSize = 4096;
   int sprites = 0;
+  double pageBytes = 0;
   for (auto _ : state) {
     SpriteAtlas atlas;
     sprites = atlas.Build(o);
     benchmark::DoNotOptimize(atlas.Pages().data());
+    pageBytes = 0;
+    for (const SpriteAtlas::Page& page : atlas.Pages())
+      pageBytes += static_cast<double>(page.width) * page.height * 4 * 4 / 3;  // RGBA, mipmaps a third more
   }
   state.counters["sprites"] = sprites;
+  state.counters["page_MB"] = pageBytes / (1024 * 1024);
 }
 BENCHMARK(SpriteAtlasBuild)->Unit(benchmark::kMillisecond);
 

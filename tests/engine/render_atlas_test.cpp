@@ -81,6 +81,37 @@ TEST(SpriteAtlas, PacksSmallSpritesTogetherWithoutOverlapAndPremultiplies) {
   EXPECT_NE(atlas.Find("_white"), nullptr) << "built-ins survive packing";
 }
 
+// A shared page ends a row step below its lowest sprite: a page filled to its full edge keeps it, the
+// next one (three sprites in one row) is cut, and its sprites still read their own pixels.
+TEST(SpriteAtlas, CutsASharedPageBelowItsContent) {
+  SpriteAtlas atlas;
+  SpriteAtlas::Options o;
+  o.pageSize = 1024;
+  o.padding = 4;
+  atlas.Build(o);
+  constexpr int kEdge = 240;  // 248 with its padding: 4 x 4 fill a 1024 page, and are small there
+  for (int i = 0; i < 19; ++i)
+    atlas.AddImage("s" + std::to_string(i), kEdge, kEdge, Solid(kEdge, kEdge, static_cast<uint8_t>(10 * i), 0, 0, 255),
+                   {1, 1});
+  atlas.Pack();
+  ASSERT_EQ(atlas.Pages().size(), 2u);
+  EXPECT_EQ(atlas.Pages()[0].width, 1024);
+  EXPECT_EQ(atlas.Pages()[0].height, 1024);
+  const auto& cut = atlas.Pages()[1];
+  EXPECT_EQ(cut.width, 1024);
+  EXPECT_EQ(cut.height, kSharedPageRowStep) << "one row of 248-pixel sprites, rounded up to a row step";
+  EXPECT_EQ(cut.rgba.size(), static_cast<size_t>(cut.width) * cut.height * 4);
+  int onCut = 0;
+  for (int i = 0; i < 19; ++i) {
+    const Sprite* s = atlas.Find("s" + std::to_string(i));
+    ASSERT_NE(s, nullptr);
+    EXPECT_LE(s->v1, 1.0f);
+    for (float f : {0.01f, 0.5f, 0.99f}) EXPECT_EQ(At(atlas, *s, f, f)[0], 10 * i) << s->name;
+    onCut += s->page == 1;
+  }
+  EXPECT_GE(onCut, 3);
+}
+
 // A fresh folder `dir` holding "dot" (a red disc, 64 art pixels) and "sky" (a green 540x960 page).
 void WriteDotAndSky(const std::filesystem::path& dir) {
   namespace fs = std::filesystem;

@@ -16,6 +16,8 @@ namespace {
 // Rows of a mipmap level made per thread at least: below this a thread costs more than it saves.
 constexpr int kMipRowsPerThread = 64;
 constexpr unsigned kMipThreads = 8;
+// An edge that is a multiple of this halves exactly for eight levels, down to a few texels.
+constexpr int kExactMipStep = 256;
 
 // The next level of an RGBA8 image of `w` x `h` (each edge halved, at least 1): every texel the
 // rounded mean of the rounded means of the two rows of the 2x2 texels below it (an edge of odd size
@@ -175,7 +177,10 @@ uint32_t GlBackend::CreateTexture(int width, int height, Format format, const ui
   glGenTextures(1, &t);
   glBindTexture(GL_TEXTURE_2D, t);
   glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  const bool powerOfTwo = (width & (width - 1)) == 0 && (height & (height - 1)) == 0;
+  // Edges that halve exactly down to the last few levels: a power of two, or a multiple of
+  // kExactMipStep (a shared sprite page cut below its content).
+  auto halvesExactly = [](int e) { return (e & (e - 1)) == 0 || e % kExactMipStep == 0; };
+  const bool cpuChain = halvesExactly(width) && halvesExactly(height);
   if (mipmaps && format == Format::Rgba8) {
     // Storage for the whole chain at once: levels given one by one make the driver move the
     // texture each time it grows a level (two copies of a 4096x2048 page at once).
@@ -192,10 +197,12 @@ uint32_t GlBackend::CreateTexture(int width, int height, Format format, const ui
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, mipmaps ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-  if (mipmaps && format == Format::Rgba8 && pixels && powerOfTwo) {
+  if (mipmaps && format == Format::Rgba8 && pixels && cpuChain) {
     // The chain is made here rather than by glGenerateMipmap, which a software driver runs as a
     // blit per level (over a tenth of a second for a 4096x2048 page, its shader compiled first).
     // Other sizes keep the driver's filter, whose sample positions do not fall on texel corners.
+    // (Past eight levels a multiple of kExactMipStep may reach an odd edge, whose last row or column
+    // the next level leaves out; those levels are for sprites drawn at a 256th of their size.)
     std::vector<uint8_t> level;
     int w = width, h = height;
     for (int i = 1; w > 1 || h > 1; ++i) {

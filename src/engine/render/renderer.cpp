@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/camera.h"
 #include "engine/game_object.h"
 #include "engine/gui/gui.h"
@@ -95,7 +99,18 @@ Renderer::~Renderer() {
   gl_.reset();
 }
 
+void Renderer::ReturnFreedBuffersToSystem() {
+#if defined(__GLIBC__)
+  // glibc raises its mmap threshold to the size of each large block freed, up to 32 MB, after which
+  // freed images and pages stay in the heap (and count as resident) instead of going back. A fixed
+  // threshold keeps every pixel buffer in its own mapping, returned when it is freed.
+  mallopt(M_MMAP_THRESHOLD, kMmapThresholdBytes);
+  mallopt(M_TRIM_THRESHOLD, kTrimThresholdBytes);
+#endif
+}
+
 bool Renderer::Init(std::string* error) {
+  ReturnFreedBuffersToSystem();
   window_->MakeCurrent();
   gl_ = std::make_unique<GlBackend>();
   if (!gl_->Init(error)) {
@@ -146,6 +161,10 @@ void Renderer::RebuildAtlasIfNeeded(int targetHeight) {
   atlas_.Build(o);
   UploadAtlas();
   atlas_.ReleasePixels();  // the textures hold them now
+#if defined(__GLIBC__)
+  // The rasterizing threads' arenas are free now but stay resident until trimmed.
+  malloc_trim(0);
+#endif
   atlas_.onNewPage = [this](int page) {
     auto& p = atlas_.Pages()[static_cast<size_t>(page)];
     uint32_t t = gl_->CreateTexture(p.width, p.height, GlBackend::Format::Rgba8, p.rgba.data(), true);

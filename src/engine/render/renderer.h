@@ -81,6 +81,12 @@ class Renderer : public EngineSystem {
  private:
   bool Init(std::string* error);
   void RebuildAtlasIfNeeded(int targetHeight);
+  // Sets the C library's allocator to hand large freed blocks back to the system (glibc).
+  static void ReturnFreedBuffersToSystem();
+  // Blocks from this size up get a mapping of their own; free space over the trim size at a heap's
+  // top is returned.
+  static constexpr int kMmapThresholdBytes = 256 * 1024;
+  static constexpr int kTrimThresholdBytes = 1024 * 1024;
   void UploadAtlas();
   uint32_t FontTexture(const Font& font);
   void CollectUi(World& world, int width, int height);

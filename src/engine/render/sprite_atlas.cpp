@@ -117,6 +117,16 @@ void Blit(const std::vector<uint8_t>& src, int w, int h, std::vector<uint8_t>& p
   }
 }
 
+// Height of a shared page packed `packedHeight` rows tall: the bottom of its lowest packed rect,
+// rounded up to a multiple of kSharedPageRowStep, and never more than the packed height.
+int SharedPageHeight(const std::vector<stbrp_rect>& rects, int packedHeight) {
+  int bottom = 1;
+  for (const stbrp_rect& r : rects)
+    if (r.was_packed) bottom = std::max(bottom, r.y + r.h);
+  const int rounded = (bottom + kSharedPageRowStep - 1) / kSharedPageRowStep * kSharedPageRowStep;
+  return std::min(packedHeight, rounded);
+}
+
 std::string ReadFile(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream ss;
@@ -353,10 +363,12 @@ void SpriteAtlas::Pack() {
       grow();  // grow the first page before starting a second one
       continue;
     }
+    // The page ends below its lowest sprite: the rows the packer left empty are not stored.
+    const int used = SharedPageHeight(rects, ph);
     Page page;
     page.width = pw;
-    page.height = ph;
-    page.rgba.assign(static_cast<size_t>(pw) * ph * 4, 0);
+    page.height = used;
+    page.rgba.assign(static_cast<size_t>(pw) * used * 4, 0);
     const int pageIndex = static_cast<int>(pages_.size());
     std::vector<size_t> next;
     for (auto& r : rects) {
@@ -368,7 +380,7 @@ void SpriteAtlas::Pack() {
       auto& p = images_[id];
       Blit(p.rgba, p.width, p.height, page.rgba, pw, r.x, r.y, pad);
       if (!options_.keepSources) std::vector<uint8_t>().swap(p.rgba);
-      place(id, pageIndex, r.x, r.y, pw, ph);
+      place(id, pageIndex, r.x, r.y, pw, used);
     }
     pages_.push_back(std::move(page));
     left.swap(next);

@@ -31,6 +31,9 @@ namespace sluice {
 constexpr float kSvgPixelsPerUnit = 102.4f;
 // Screen height that rasterizes art at one texture pixel per art pixel.
 constexpr int kReferenceScreenHeight = 1920;
+// A shared page's height is its content's, rounded up to a multiple of this: every mipmap level down
+// to a few texels then halves exactly, so a sprite's levels are the same as on a power-of-two page.
+constexpr int kSharedPageRowStep = 256;
 
 struct Sprite {
   std::string name;
@@ -83,7 +86,8 @@ class SpriteAtlas {
                 Vec2 pivot = {0.5f, 0.5f});
   // Packs every image added so far (the built-ins, the SVGs of the last Build, AddImage) into pages:
   // small sprites share pages; a sprite over half a page edge or a sixteenth of its area gets a page
-  // of its own, of its own size.
+  // of its own, of its own size. A shared page is packed into a power-of-two square or rectangle and
+  // then cut below its lowest sprite (to a multiple of kSharedPageRowStep rows).
   void Pack();
 
   // The sprite of this name (rasterizing it now if it was deferred), or nullptr when there is none or
