@@ -1,8 +1,12 @@
 #include "ui/game_ui.h"
 
+#include <unordered_map>
+
 #include "engine/game_object.h"
 #include "engine/ui/panel.h"
 #include "engine/ui/tweens.h"
+#include "engine/ui/ui_layout.h"
+#include "engine/ui/ui_system.h"
 #include "engine/world.h"
 #include "services/sound_and_music_controller.h"
 #include "ui/end_game_ui.h"
@@ -86,6 +90,23 @@ EndGameUI* GameUI::endGameUI() {
     for (EndGameUI* screen : GetWorld().FindObjectsOfType<EndGameUI>())
       if (screen->type == EndGameType::A) _endGameUI = screen;
   return _endGameUI.Get();
+}
+
+GameUI* GameUI::TopmostShown(World& world, bool countLeaving) {
+  std::unordered_map<const GameObject*, GameUI*> shown;
+  for (GameUI* screen : world.FindObjectsOfType<GameUI>()) {
+    Panel* p = screen->panel.Get();
+    if ((countLeaving || !screen->IsLeaving()) && p && p->Owner().IsActiveInHierarchy()) shown[&p->Owner()] = screen;
+  }
+  UiSystem* ui = world.GetSystem<UiSystem>();
+  if (shown.empty() || !ui) return nullptr;
+  GameUI* top = nullptr;
+  for (UiRoot* root : ui->SortedRoots())
+    VisitUi(*root, ui->ScreenSize(), [&](const UiNode& node) {
+      if (auto it = shown.find(node.object); it != shown.end()) top = it->second;
+      return true;
+    });
+  return top;
 }
 
 void UIController::Fields(FieldTable<UIController>& t) { GameUI::Fields(t); }

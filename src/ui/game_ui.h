@@ -22,6 +22,7 @@ class SelectLevelUI;
 class SettingUI;
 class ShopUI;
 class TweenAlpha;
+class World;
 
 class GameUI : public Component {
   SLUICE_COMPONENT(GameUI)
@@ -63,6 +64,11 @@ class GameUI : public Component {
   HintUI* hintUI();
   // The last end screen of type A among those on active objects (none of type B is ever chosen).
   EndGameUI* endGameUI();
+
+  // Of the screens whose panel is active in `world`, the one whose panel is drawn last (UI roots by
+  // sorting order, then hierarchy order beneath a root); screens fading out after a Hide count only
+  // with `countLeaving`. None when no screen is shown (or the world has no UI).
+  static GameUI* TopmostShown(World& world, bool countLeaving);
 
   template <class S>
   static void Fields(FieldTable<S>& t) {

@@ -11,11 +11,11 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/json_value.h"
+#include "support/catalogue.h"
 #include "support/run_sluice.h"
 
 namespace sluice {
@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 using testing_support::CommandRun;
 using testing_support::RunSluice;
 
-const fs::path kCatalogue = fs::path(SLUICE_TEST_DIR).parent_path() / "assets" / "data" / "ReferenceData.json";
+const fs::path kCatalogue = testing_support::RepositoryAssets() / "data" / "ReferenceData.json";
 const fs::path kPlans = fs::path(SLUICE_TEST_DIR) / "scenarios" / "plans";
 // The seed the solver plays its trials with, and so the one its plans win with.
 constexpr int kSolverSeed = 1;
@@ -35,31 +35,15 @@ constexpr int kUntouchedSeconds = 60;
 // Stands for "the catalogue could not be read", so that the failure shows as a case.
 constexpr int kNoCatalogue = 0;
 
-std::optional<JsonValue> ReadJson(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  return JsonValue::Parse(text.str());
-}
-
 std::vector<int> CatalogueLevels() {
-  std::optional<JsonValue> doc = ReadJson(kCatalogue);
-  const JsonValue* fields = doc ? doc->Find("fields") : nullptr;
-  const JsonValue* maps = fields ? fields->Find("stringOfMaps") : nullptr;
-  if (!maps || maps->Size() == 0) return {kNoCatalogue};
+  const int count = testing_support::CatalogueLevelCount();
+  if (count <= 0) return {kNoCatalogue};
   std::vector<int> levels;
-  for (size_t i = 1; i <= maps->Size(); ++i) levels.push_back(static_cast<int>(i));
+  for (int level = 1; level <= count; ++level) levels.push_back(level);
   return levels;
 }
 
-std::string Padded(int level) {
-  char buf[16];
-  std::snprintf(buf, sizeof buf, "%03d", level);
-  return buf;
-}
-
-std::string CaseName(const testing::TestParamInfo<int>& info) { return "Level" + Padded(info.param); }
+std::string CaseName(const testing::TestParamInfo<int>& info) { return "Level" + testing_support::Padded(info.param); }
 
 JsonValue Report(const CommandRun& r) {
   std::optional<JsonValue> parsed = JsonValue::Parse(r.out);
@@ -73,8 +57,8 @@ class Untouched : public testing::TestWithParam<int> {};
 TEST_P(StoredPlan, Wins) {
   const int level = GetParam();
   ASSERT_NE(level, kNoCatalogue) << "no level catalogue at " << kCatalogue;
-  const fs::path file = kPlans / (Padded(level) + ".json");
-  std::optional<JsonValue> plan = ReadJson(file);
+  const fs::path file = kPlans / (testing_support::Padded(level) + ".json");
+  std::optional<JsonValue> plan = testing_support::ReadJsonFile(file);
   ASSERT_TRUE(plan && plan->IsObject()) << "level " << level << " has no stored plan " << file
                                         << " (scripts/solve-all writes it)";
   ASSERT_EQ((*plan)["level"].AsInt(), level) << file;
